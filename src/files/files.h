@@ -1,0 +1,43 @@
+// Files: DOS errors and the critical-error handler, reading a file into a
+// window, the file-name prompt, the directory and default-extension
+// commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos.h"
+
+struct WindowDesc;
+
+constexpr int TransferBufferSize = 4096;
+constexpr int MaxReadLine = 998;
+
+// DOS errors.
+struct CriticalErrorRecord {
+    uint8_t occurred = 0;   // 1 once a critical error happened since last consumed
+    uint8_t errorCode = 0;  // low byte of DI when DOS entered the handler
+};
+extern CriticalErrorRecord criticalError;
+
+void installCriticalErrorHandler();
+uint8_t criticalErrorHandler(uint16_t di);
+uint16_t ioStatus();
+bool checkIo();
+bool readChecked(DosHandle file, uint8_t* buffer, int count, int& got);
+void writeChecked(DosHandle file, const uint8_t* buffer, int count);
+
+// Reading.
+bool isDevice(const std::string& name);
+bool fileExists(const std::string& name);
+void openFileInWindow(const std::string& name);
+bool shareOpenText(const std::string& name);
+void adoptText(WindowDesc* source, WindowDesc* target);
+void readTextFile(const std::string& name);
+bool appendReadLine(int count, int start);
+
+// File-name prompt, directory and default extension.
+std::string promptFileName(const std::string& prompt, const std::string& ext, bool addExt, std::string& remembered);
+void changeDirectoryCommand();   // 127
+void changeDirectory(const std::string& path);
+void defaultExtensionCommand();  // 135

@@ -1,0 +1,43 @@
+// The run-time: the heap arena with its accounting, the I/O result of the
+// last file operation, the exit chain, and the program's parameters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Heap arena. One arena whose size is fixed at start. Fresh space is handed
+// out upward from a high-water mark; freed blocks are kept for re-use and
+// merged with their neighbours. Blocks have no headers: the caller gives the
+// size back on free, as it was asked. Sizes are rounded up to 8 bytes.
+void heapInit(uint64_t arenaBytes);          // 0: the memory available to the process
+void* heapAlloc(uint64_t bytes);             // null when nothing fits
+void heapFree(void* block, uint64_t bytes);
+
+// What hasRoom and freeMemory are computed from, as offsets from the
+// arena's start.
+struct HeapFigures {
+    uint64_t top;             // size of the arena
+    uint64_t highWater;       // first never-used byte
+    uint64_t freeRecordsLow;  // lowest address used by freed-block records inside the arena (top when none)
+    uint64_t largestFree;     // size of the largest freed block
+    uint64_t freeTotal;       // sum of the freed blocks
+};
+HeapFigures heapFigures();
+
+// I/O result of the last file operation; taking it resets it to 0.
+void runtimeSetIoResult(uint16_t result);
+uint16_t runtimeTakeIoResult();
+
+// Exit chain: exitProc is the head. At the end the run-time calls it after
+// setting it to null, and repeats while a handler leaves a new head.
+using ExitProc = void (*)();
+extern ExitProc exitProc;
+void runtimeRunExitChain();
+[[noreturn]] void runtimeFatal(const char* what);  // "peruz: <what>" on stderr, exit chain, exit 1
+
+// Parameters as the shell gave them (argv[1..]).
+void runtimeSetParameters(const std::vector<std::string>& params);
+int paramCount();
+std::string paramStr(int i);  // from 1; "" past the end

@@ -1,0 +1,16 @@
+// Start-up in its fixed order, the main loop and the end of the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Steps 1 to 14 of the start-up: the run-time and console must already be
+// set up by the caller (the program's entry or a test).
+void startUp();
+void runMainLoop();
+void shutDown();        // step 16 and the exit chain
+// The command line turned into keystrokes pushed in front of the typeahead.
+void typeCommandLine();
+// The whole program on the terminal: parameters, --help, --version, the
+// screen, the run; the exit code.
+int programMain(int argc, char** argv, int screenRows);

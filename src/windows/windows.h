@@ -1,0 +1,65 @@
+// Windows: the records, the ring in screen order, the identity that lets
+// several windows show one text, the operations that keep every view valid
+// when the text under it changes, and the commands that open, close and
+// switch windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/line_store.h"
+
+constexpr int WindowPoolSize = 7;
+constexpr int MaxOpenWindows = 6;
+
+struct WindowDesc {
+    WindowDesc* next = nullptr;   // the window below (the last one's is the first)
+    WindowDesc* prev = nullptr;   // the window above (the first one's is the last)
+    int16_t firstRow = 0;         // screen row of the status line
+    int16_t lastRow = 0;          // last screen row
+    int16_t firstTextRow = 0;     // firstRow + 1
+    std::string fileName;         // at most 64 characters; "NONAME" when none
+    uint8_t insertMode = 0;       // nonzero: insert-mode cursor shape and Insert toggle
+    uint8_t reservedByte = 0;     // copied from the main area, never acted on
+    int16_t cursorRow = 1;        // among the text rows, from 1
+    int16_t cursorCol = 1;        // text column, from 1, at most 999
+    uint32_t lineNumber = 1;      // number of curLine, from 1
+    int64_t byteOffset = 0;       // file offset of the cursor, by the idle recount
+    LineDesc* topLine = nullptr;  // first line shown
+    LineDesc* curLine = nullptr;  // line holding the cursor
+    uint16_t textId = 0;          // windows with equal ids share one line list
+    int16_t leftCol = 1;          // first text column shown
+};
+
+// Records and the ring.
+WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, const std::string& name);
+uint16_t takeTextId();
+WindowDesc* windowByNumber(int n);
+int currentWindowNumber();
+void selectWindow(int n);
+WindowDesc* windowHoldingLine(const TextPos& pos);
+bool textShared(const WindowDesc* w);
+void dropText(WindowDesc* w);
+void retireWindow(WindowDesc* w);
+void renameText(const std::string& name);
+void fitCursorRow(WindowDesc* w);
+void fitAllWindows();
+void clipToHeight(WindowDesc* w);
+void repairViews(LineDesc* removed);
+void splitKeepCursor();
+void joinAtCursor();
+void goLine(int64_t n);
+void clampColumn();
+void setColumn(int col);
+int textRows(const WindowDesc* w);   // lastRow - firstTextRow + 1
+
+// Window commands.
+void openWindow();            // 46
+void closeCurrentWindow();    // 41
+void previousWindow();        // 153
+void goTextTop();             // 10
+void goWindowTop();           // 14
+void goWindowBottom();        // 15
+int chooseWindowToSplit();
+void splitWindow(int n);
+void closeWindow(int n);

@@ -1,0 +1,100 @@
+// Test support for sessions on the scripted console.
+#include "support/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "install/install.h"
+#include "platform/dos.h"
+#include "platform/runtime.h"
+#include "shell/startup.h"
+
+namespace {
+
+uint8_t pristineAreas[InstallationSize];
+bool pristineTaken = false;
+
+}  // namespace
+
+void resetProgram(const ScriptOptions& options) {
+    if (!pristineTaken) {
+        std::memcpy(pristineAreas, installationAreas, InstallationSize);
+        pristineTaken = true;
+    }
+    std::memcpy(installationAreas, pristineAreas, InstallationSize);
+    globalState = GlobalState{};
+    scriptStart(options);
+    setBuildScreenRows(options.screenRows);
+    initScreen();
+}
+
+void startSession(const std::vector<std::string>& params, const ScriptOptions& options) {
+    resetProgram(options);
+    runtimeSetParameters(params);
+    startUp();
+}
+
+void runKeys(const std::string& keys) {
+    scriptKeys(keys);
+    runMainLoop();
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "peruz-test-XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) std::abort();
+    path = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Read-only files and folders made by tests must not stop the clean-up.
+    for (auto& e : std::filesystem::recursive_directory_iterator(path, ec))
+        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::string p = path + "/" + name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::exists(const std::string& name) const {
+    return std::filesystem::exists(path + "/" + name);
+}
+
+void loadText(const std::vector<std::string>& lines) {
+    GlobalState& g = globalState;
+    WindowDesc* w = g.currentWindow;
+    dropText(w);
+    LineDesc* prev = nullptr;
+    LineDesc* first = nullptr;
+    for (const std::string& s : lines) {
+        LineDesc* l = newLine(static_cast<int>(s.size()));
+        for (size_t i = 0; i < s.size(); ++i) l->text[i] = static_cast<uint8_t>(s[i]);
+        l->next = nullptr;
+        l->prev = nullptr;
+        if (prev) insertAfter(prev, l); else first = l;
+        prev = l;
+    }
+    w->topLine = w->curLine = first;
+    w->cursorRow = 1;
+    w->cursorCol = 1;
+    w->leftCol = 1;
+    w->lineNumber = 1;
+    w->byteOffset = 0;
+}
