@@ -21,6 +21,7 @@ constexpr uint16_t DosTooManyFiles = 4;
 constexpr uint16_t DosAccessDenied = 5;
 constexpr uint16_t DosBadHandle = 6;
 constexpr uint16_t DosInvalidDrive = 15;
+constexpr uint16_t DosNotSameDevice = 17;   // rename across drives
 constexpr uint16_t RtReadError = 100;
 constexpr uint16_t RtWriteError = 101;
 
@@ -67,11 +68,20 @@ std::string hostPathToDos(const std::string& hostPath);       // "/home/ann" -> 
 // Resolves a DOS path to a host path component by component (exact, then
 // case-insensitive, then by DOS view, lowest host name first); a last
 // component that does not exist is made lower case. False with a result
-// code when the drive or a folder on the way does not exist.
+// code when the drive or a folder on the way does not exist (3 for both, as
+// DOS's file calls answer; 2 for a wildcard in the last component).
 bool dosPathToHost(const std::string& dosPath, std::string& hostPath, uint16_t& result);
 
 // Test set-up: forget attached drives and per-drive directories, make C the
-// current drive with the host working directory; attach a host folder to a
-// drive letter; the break state back to on.
+// current drive with the host working directory it had at start; attach a
+// host folder to a drive letter; the break state back to on. The reset also
+// closes every open handle and clears the interrupt vectors.
 void dosReset();
 void dosAttachDrive(char letter, const std::string& hostFolder);
+
+// Test hook, as a failing disk would act: a later host call of the file
+// services (open, close, read, write, delete, rename, change directory; one
+// per read or write the host is asked for) fails with hostErrno. The call
+// after `skip` good ones fails, and every one after it when `persistent`.
+// 0 turns it off; dosReset does too.
+void dosTestFailCall(int hostErrno, int skip = 0, bool persistent = false);

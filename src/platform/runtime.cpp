@@ -1,0 +1,308 @@
+// The run-time: the heap arena and its accounting, the I/O result of the last
+// file operation, the exit chain and the program's parameters.
+//
+// The heap is one arena reserved as virtual memory at heapInit, so pages that
+// were never handed out cost nothing. Blocks carry no headers (the caller gives
+// the size back on free); the records of freed blocks live outside the arena,
+// in two ordered maps: by address for merging with neighbours, by size for
+// best fit and for the largest freed block.
+
+#include "platform/runtime.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <utility>
+
+// ==== Heap arena ====
+
+namespace {
+
+struct HeapArena {
+    bool ready = false;          // heapInit has run (the arena may still be empty)
+    uint8_t* base = nullptr;     // start of the reservation
+    uint64_t mappedBytes = 0;    // length of the reservation (whole pages)
+    uint64_t top = 0;            // usable size of the arena
+    uint64_t highWater = 0;      // first never-used byte
+    uint64_t touchedMark = 0;    // highest high-water mark since pages were last given back
+    uint64_t freeTotal = 0;      // sum of the freed blocks
+    std::map<uint64_t, uint64_t> freeByOffset;          // offset -> size
+    std::set<std::pair<uint64_t, uint64_t>> freeBySize;  // (size, offset)
+};
+
+HeapArena heap;
+
+// Pages above the high-water mark are given back to the host once this much
+// lies between the mark and the highest point reached.
+constexpr uint64_t ReleaseThreshold = 4u << 20;
+
+uint64_t roundUp8(uint64_t bytes) {
+    if (bytes == 0) return 8;
+    return (bytes + 7) & ~uint64_t(7);
+}
+
+uint64_t pageSize() {
+    static const uint64_t size = [] {
+        long s = sysconf(_SC_PAGESIZE);
+        return s > 0 ? uint64_t(s) : uint64_t(4096);
+    }();
+    return size;
+}
+
+// MemAvailable from /proc/meminfo in bytes; 0 when unknown.
+uint64_t hostAvailableMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t value = 0;
+    std::string unit;
+    while (in >> key >> value) {
+        std::getline(in, unit);
+        if (key == "MemAvailable:") return value * 1024;
+    }
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    if (pages > 0) return uint64_t(pages) * pageSize();
+    return 0;
+}
+
+// Virtual memory the process uses now, for the room left under RLIMIT_AS.
+uint64_t processVirtualSize() {
+    std::ifstream in("/proc/self/statm");
+    uint64_t pages = 0;
+    if (in >> pages) return pages * pageSize();
+    return 0;
+}
+
+// The memory available to the process: the host's available memory or the
+// process limit, whichever is smaller.
+uint64_t processAvailableMemory() {
+    uint64_t avail = hostAvailableMemory();
+    if (avail == 0) avail = uint64_t(256) << 20;
+    rlimit lim{};
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        uint64_t used = processVirtualSize();
+        uint64_t room = lim.rlim_cur > used ? lim.rlim_cur - used : 0;
+        if (room < avail) avail = room;
+    }
+    if (getrlimit(RLIMIT_DATA, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        if (lim.rlim_cur < avail) avail = lim.rlim_cur;
+    }
+    return avail;
+}
+
+void heapRelease() {
+    if (heap.base != nullptr) munmap(heap.base, heap.mappedBytes);
+    heap = HeapArena{};
+}
+
+void removeFree(std::map<uint64_t, uint64_t>::iterator it) {
+    heap.freeBySize.erase({it->second, it->first});
+    heap.freeTotal -= it->second;
+    heap.freeByOffset.erase(it);
+}
+
+void addFree(uint64_t offset, uint64_t size) {
+    heap.freeByOffset.emplace(offset, size);
+    heap.freeBySize.emplace(size, offset);
+    heap.freeTotal += size;
+}
+
+// Grows or shrinks a freed block that keeps its start.
+void resizeFree(std::map<uint64_t, uint64_t>::iterator it, uint64_t newSize) {
+    auto node = heap.freeBySize.extract({it->second, it->first});
+    node.value().first = newSize;
+    heap.freeBySize.insert(std::move(node));
+    heap.freeTotal = heap.freeTotal - it->second + newSize;
+    it->second = newSize;
+}
+
+// Gives the pages between the high-water mark and the highest point reached
+// back to the host once that range is large, so resident memory falls.
+void releasePagesAboveMark() {
+    if (heap.touchedMark < heap.highWater + ReleaseThreshold) return;
+    uint64_t from = (heap.highWater + pageSize() - 1) & ~(pageSize() - 1);
+    uint64_t to = heap.touchedMark & ~(pageSize() - 1);
+    if (to > from) madvise(heap.base + from, to - from, MADV_DONTNEED);
+    heap.touchedMark = heap.highWater;
+}
+
+}  // namespace
+
+void heapInit(uint64_t arenaBytes) {
+    heapRelease();
+    heap.ready = true;
+    uint64_t want = arenaBytes != 0 ? arenaBytes : processAvailableMemory();
+    want &= ~uint64_t(7);
+    // The reservation may still be refused (strict overcommit, address-space
+    // limits): halve it until the host accepts it.
+    while (want >= 8) {
+        uint64_t mapped = (want + pageSize() - 1) & ~(pageSize() - 1);
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            heap.base = static_cast<uint8_t*>(p);
+            heap.mappedBytes = mapped;
+            heap.top = want;
+            return;
+        }
+        if (arenaBytes != 0 && want < (uint64_t(1) << 20)) break;
+        want = (want / 2) & ~uint64_t(7);
+    }
+}
+
+void* heapAlloc(uint64_t bytes) {
+    if (!heap.ready) heapInit(0);
+    if (heap.base == nullptr || bytes > heap.top) return nullptr;
+    uint64_t size = roundUp8(bytes);
+    if (!heap.freeBySize.empty()) {
+        auto fit = heap.freeBySize.lower_bound({size, 0});
+        if (fit != heap.freeBySize.end()) {
+            uint64_t offset = fit->second;
+            uint64_t rest = fit->first - size;
+            auto it = heap.freeByOffset.find(offset);
+            if (rest == 0) {
+                removeFree(it);
+            } else {
+                // The block is split: what is left keeps its records, moved
+                // to start after the part handed out.
+                auto sizeNode = heap.freeBySize.extract(fit);
+                sizeNode.value() = {rest, offset + size};
+                heap.freeBySize.insert(std::move(sizeNode));
+                auto hint = std::next(it);
+                auto node = heap.freeByOffset.extract(it);
+                node.key() = offset + size;
+                node.mapped() = rest;
+                heap.freeByOffset.insert(hint, std::move(node));
+                heap.freeTotal -= size;
+            }
+            return heap.base + offset;
+        }
+    }
+    if (size > heap.top - heap.highWater) return nullptr;
+    uint64_t offset = heap.highWater;
+    heap.highWater += size;
+    if (heap.highWater > heap.touchedMark) heap.touchedMark = heap.highWater;
+    return heap.base + offset;
+}
+
+void heapFree(void* block, uint64_t bytes) {
+    if (block == nullptr || heap.base == nullptr) return;
+    uint8_t* p = static_cast<uint8_t*>(block);
+    if (p < heap.base || p >= heap.base + heap.highWater) return;
+    uint64_t offset = uint64_t(p - heap.base);
+    uint64_t size = roundUp8(bytes);
+    if ((offset & 7) != 0 || size > heap.highWater - offset) return;
+
+    // Merge with the freed neighbours on either side. A block that overlaps
+    // one already free is a caller fault; it is ignored rather than let it
+    // corrupt the records. The records are changed in place where they can
+    // be: freeing a text returns its blocks in address order, each one
+    // joining the block before it.
+    auto next = heap.freeByOffset.lower_bound(offset);
+    if (next != heap.freeByOffset.end() && next->first < offset + size) return;
+    auto prev = heap.freeByOffset.end();
+    if (next != heap.freeByOffset.begin()) {
+        prev = std::prev(next);
+        if (prev->first + prev->second > offset) return;
+        if (prev->first + prev->second != offset) prev = heap.freeByOffset.end();
+    }
+    bool joinsNext = next != heap.freeByOffset.end() && next->first == offset + size;
+    uint64_t end = offset + size;
+    if (joinsNext) end += next->second;
+
+    if (end == heap.highWater) {
+        // The freed range reaches the mark: the mark falls to its start.
+        if (prev != heap.freeByOffset.end()) {
+            offset = prev->first;
+            removeFree(prev);
+        }
+        heap.highWater = offset;
+        releasePagesAboveMark();
+        return;
+    }
+
+    if (prev != heap.freeByOffset.end()) {
+        uint64_t grown = prev->second + size + (joinsNext ? next->second : 0);
+        if (joinsNext) removeFree(next);
+        resizeFree(prev, grown);
+    } else if (joinsNext) {
+        // The block after grows downward: its key changes, its place in the
+        // address order does not.
+        uint64_t grown = next->second + size;
+        auto hint = std::next(next);
+        heap.freeBySize.erase({next->second, next->first});
+        auto node = heap.freeByOffset.extract(next);
+        node.key() = offset;
+        node.mapped() = grown;
+        heap.freeByOffset.insert(hint, std::move(node));
+        heap.freeBySize.emplace(grown, offset);
+        heap.freeTotal += size;
+    } else {
+        addFree(offset, size);
+    }
+}
+
+HeapFigures heapFigures() {
+    HeapFigures f{};
+    f.top = heap.top;
+    f.highWater = heap.highWater;
+    f.freeRecordsLow = heap.top;  // the records live outside the arena
+    f.largestFree = heap.freeBySize.empty() ? 0 : heap.freeBySize.rbegin()->first;
+    f.freeTotal = heap.freeTotal;
+    return f;
+}
+
+// ==== I/O result ====
+
+namespace {
+uint16_t ioResult = 0;
+}
+
+void runtimeSetIoResult(uint16_t result) { ioResult = result; }
+
+uint16_t runtimeTakeIoResult() {
+    uint16_t r = ioResult;
+    ioResult = 0;
+    return r;
+}
+
+// ==== Exit chain ====
+
+ExitProc exitProc = nullptr;
+
+void runtimeRunExitChain() {
+    // Each handler is taken off before it runs; one that chains to its
+    // predecessor leaves it as the new head.
+    while (exitProc != nullptr) {
+        ExitProc handler = exitProc;
+        exitProc = nullptr;
+        handler();
+    }
+}
+
+void runtimeFatal(const char* what) {
+    std::fprintf(stderr, "peruz: %s\n", what);
+    std::fflush(stderr);
+    runtimeRunExitChain();
+    std::exit(1);
+}
+
+// ==== Parameters ====
+
+namespace {
+std::vector<std::string> parameters;
+}
+
+void runtimeSetParameters(const std::vector<std::string>& params) { parameters = params; }
+
+int paramCount() { return int(parameters.size()); }
+
+std::string paramStr(int i) {
+    if (i < 1 || i > int(parameters.size())) return "";
+    return parameters[size_t(i - 1)];
+}
