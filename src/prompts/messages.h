@@ -8,6 +8,10 @@
 
 using MessageId = uint16_t;
 
+// The message table: records of a 16-bit little-endian id (never 0), a
+// length byte and the text, ended by a 16-bit 0.
+const uint8_t* messageTable();
+
 std::string messageText(MessageId id);   // the text and one blank
 void clearMessageLine();
 void appendMessage(const std::string& text);

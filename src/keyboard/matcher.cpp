@@ -1,0 +1,148 @@
+// The command-key matcher: typed keys gather into a pending sequence of up
+// to four bytes, which is matched against the key table of the keyboard
+// installation area. A complete match goes to the dispatcher; a beginning
+// of an entry is echoed on the message line and waits for its next key.
+#include "keyboard/keyboard.h"
+
+#include "install/install.h"
+#include "prompts/messages.h"
+#include "shell/dispatch.h"
+#include "shell/global_state.h"
+
+namespace {
+
+constexpr int KeyTableSize = 512;
+constexpr int MaxSequence = 4;
+constexpr CommandCode AbortCommand = 192;
+constexpr uint8_t DefaultAbortKey = 21;  // ^U
+
+// The entry at offset e, or false when the table ends there: a 0 length
+// byte, or an entry that would run past the table's room (a patched table
+// that lost its terminator).
+bool entryAt(const uint8_t* table, int e, int& length) {
+    if (e >= KeyTableSize) return false;
+    length = table[e];
+    return length != 0 && e + length + 2 <= KeyTableSize;
+}
+
+// What the pending keys show on the message line: 0 and its scan code as
+// "+", control bytes as "^" and a letter, anything else as itself.
+std::string echoText() {
+    GlobalState& g = globalState;
+    std::string text;
+    for (int i = 1; i <= g.pendingCount; ++i) {
+        uint8_t b = g.pendingKeys[i];
+        if (b == 0) {
+            text += '+';
+            ++i;
+        } else if (b < 32) {
+            text += '^';
+            text += static_cast<char>(b + 64);
+        } else {
+            text += static_cast<char>(b);
+        }
+    }
+    return text;
+}
+
+// The table in use; the keyboard area's own before start-up has run.
+const uint8_t* activeTable() {
+    GlobalState& g = globalState;
+    return g.keyTable ? g.keyTable : installedKeyTable();
+}
+
+}  // namespace
+
+// Start-up: the table of the keyboard area, no pending keys, and the first
+// key of the sequence bound to command 192 as the abort key (^U when none).
+void initCommandKeys() {
+    GlobalState& g = globalState;
+    g.keyTable = installedKeyTable();
+    g.pendingCount = 0;
+    std::string s = sequenceFor(AbortCommand);
+    g.abortKey = s.empty() ? DefaultAbortKey : static_cast<uint8_t>(s[0]);
+}
+
+// Letters become their control codes, lower case first made upper case;
+// every other byte stays as it is.
+uint8_t foldKey(uint8_t key) {
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 'A' + 1);
+    return key;
+}
+
+// Matches the pending keys against the table in table order; the first
+// entry that decides ends the search. An entry shorter than the pending keys
+// does not match them, even when they agree over its length.
+MatchResult matchKeys(CommandCode& code) {
+    GlobalState& g = globalState;
+    const uint8_t* table = activeTable();
+    int n = g.pendingCount;
+    int length = 0;
+    for (int e = 0; entryAt(table, e, length); e += length + 2) {
+        if (n > length) continue;
+        bool differs = false;
+        for (int i = 1; i <= n; ++i) {
+            if (g.pendingKeys[i] != table[e + i]) {
+                differs = true;
+                break;
+            }
+        }
+        if (differs) continue;
+        if (n == length) {
+            code = table[e + 1 + length];
+            return MatchComplete;
+        }
+        return MatchPartial;
+    }
+    return MatchNone;
+}
+
+// The key bytes of the first entry bound to code (at most four); empty when
+// no entry is.
+std::string sequenceFor(CommandCode code) {
+    const uint8_t* table = activeTable();
+    int length = 0;
+    for (int e = 0; entryAt(table, e, length); e += length + 2) {
+        if (table[e + 1 + length] != code) continue;
+        int n = length < MaxSequence ? length : MaxSequence;
+        return std::string(reinterpret_cast<const char*>(table + e + 1), static_cast<size_t>(n));
+    }
+    return std::string();
+}
+
+// Takes one key from the typeahead and moves the pending sequence on: a
+// typed character outside a sequence is dropped, a complete sequence is
+// dispatched, a failed one forgotten with a repaint, and a partial one
+// echoed when no further key is already waiting.
+void handleKey() {
+    GlobalState& g = globalState;
+    uint8_t key = takeKey();
+    if (g.pendingCount == 0 && key >= 32 && key != 127) return;
+
+    ++g.pendingCount;
+    // The first key and the scan code after a 0 byte are taken as they are.
+    bool fold = g.pendingCount > 1 && g.pendingKeys[g.pendingCount - 1] != 0;
+    g.pendingKeys[g.pendingCount] = fold ? foldKey(key) : key;
+
+    CommandCode code = 0;
+    MatchResult result = matchKeys(code);
+    // The pending sequence never grows past four bytes, whatever a patched
+    // table holds.
+    if (result == MatchPartial && g.pendingCount >= MaxSequence) result = MatchNone;
+
+    switch (result) {
+    case MatchComplete:
+        dispatchCommand(code);
+        break;
+    case MatchNone:
+        g.pendingCount = 0;
+        clearMessageLine();
+        g.repaintAll = true;
+        g.cursorPending = true;
+        break;
+    case MatchPartial:
+        if (typeaheadCount() == 0) showMessage(echoText());
+        break;
+    }
+}

@@ -1,0 +1,110 @@
+// Key input: the 255-key typeahead ring that every key passes through, the
+// keys the program pushes in front of it, the test painters make for a
+// waiting key, and the abort key that turns into an abort request while a
+// prompt, question, find, write or replay is running.
+#include "keyboard/keyboard.h"
+
+#include "platform/console.h"
+#include "prompts/messages.h"
+#include "shell/global_state.h"
+
+namespace {
+
+constexpr int RingSize = 256;
+constexpr int KeysPerPoll = 6;
+constexpr MessageId MsgCommandAborted = 37;
+constexpr MessageId MsgTypeaheadOverflow = 21;
+
+bool ringFull() {
+    GlobalState& g = globalState;
+    return (g.typeaheadIn + 1) % RingSize == g.typeaheadOut;
+}
+
+// The abort key was intercepted: show "Command aborted" and wait for Esc,
+// then leave the request standing for the command that is running. A second
+// press while the notice waits is dropped.
+void abortNotice() {
+    GlobalState& g = globalState;
+    if (g.abortShowing) return;
+    g.abortShowing = true;
+    g.abortRequested = false;  // so that the notice itself can wait for its key
+    showError(MsgCommandAborted);
+    g.abortRequested = true;
+    g.abortShowing = false;
+}
+
+}  // namespace
+
+// Moves up to six waiting key bytes into the ring; the second byte of an
+// extended key counts as a key of its own. Keys that find the ring full stay
+// in the console. True when the ring holds a key.
+bool pollKeyboard() {
+    GlobalState& g = globalState;
+    for (int n = 0; n < KeysPerPoll; ++n) {
+        if (ringFull() || !consoleKeyAvailable()) break;
+        uint8_t key = consoleReadKey();
+        if (key == g.abortKey && (g.abortArmed || g.pushedKeys > 0)) {
+            abortNotice();
+            continue;
+        }
+        g.typeahead[g.typeaheadIn] = key;
+        g.typeaheadIn = static_cast<uint16_t>((g.typeaheadIn + 1) % RingSize);
+    }
+    return g.typeaheadIn != g.typeaheadOut;
+}
+
+// Removes the key at the front of the ring; the caller knows there is one.
+uint8_t takeKey() {
+    GlobalState& g = globalState;
+    if (g.pushedKeys > 0) --g.pushedKeys;
+    uint8_t key = g.typeahead[g.typeaheadOut];
+    g.typeaheadOut = static_cast<uint16_t>((g.typeaheadOut + 1) % RingSize);
+    return key;
+}
+
+// Polls until a key is in the ring or an abort is requested. With an abort
+// the result is 0 and no key is taken; callers test abortRequested first.
+uint8_t waitKey() {
+    GlobalState& g = globalState;
+    for (;;) {
+        bool have = pollKeyboard();
+        if (g.abortRequested) return 0;
+        if (have) return takeKey();
+    }
+}
+
+// Painters ask this between steps: true when they should stop for a key.
+bool keyWaiting() {
+    GlobalState& g = globalState;
+    if (!g.paintInterruptible) return false;
+    if (g.typeaheadIn != g.typeaheadOut) return true;
+    return pollKeyboard();
+}
+
+// Puts keys in front of the ring, to be handed out before anything typed,
+// and counts them in pushedKeys. A byte that finds the ring full is lost
+// with "Typeahead buffer overflow". That error empties the ring, so only the
+// bytes stored after the last such error are counted.
+void pushKeys(const std::string& keys) {
+    GlobalState& g = globalState;
+    int stored = 0;
+    for (size_t i = keys.size(); i-- > 0;) {
+        if (ringFull()) {
+            showError(MsgTypeaheadOverflow);
+            stored = 0;
+            continue;
+        }
+        g.typeaheadOut = static_cast<uint16_t>((g.typeaheadOut + RingSize - 1) % RingSize);
+        g.typeahead[g.typeaheadOut] = static_cast<uint8_t>(keys[i]);
+        ++stored;
+    }
+    g.pushedKeys = static_cast<int16_t>(g.pushedKeys + stored);
+}
+
+// Long operations call this as they go so that the abort key is seen.
+void pollForAbort() { pollKeyboard(); }
+
+int typeaheadCount() {
+    GlobalState& g = globalState;
+    return (g.typeaheadIn - g.typeaheadOut + RingSize) % RingSize;
+}

@@ -1,0 +1,115 @@
+// Command dispatch: the table of actions by command code, and the
+// bookkeeping every command shares before and after its action (the pending
+// sequence and the message line forgotten, the abort and error flags reset,
+// the previous position noted, the display step). Codes without an action
+// pass through the bookkeeping alone.
+#include "shell/dispatch.h"
+
+#include <array>
+
+#include "files/files.h"
+#include "navigation/navigation.h"
+#include "prompts/messages.h"
+#include "screen/screen.h"
+#include "shell/global_state.h"
+#include "text/block.h"
+#include "windows/windows.h"
+
+namespace {
+
+using Action = void (*)();
+
+// Line moves leave the scroll they caused for the display step to show.
+void lineUpCommand() {
+    lineUp();
+    globalState.pendingScroll = static_cast<int16_t>(globalState.pendingScroll + globalState.lastLineScroll);
+}
+
+void lineDownCommand() {
+    lineDown();
+    globalState.pendingScroll = static_cast<int16_t>(globalState.pendingScroll + globalState.lastLineScroll);
+}
+
+void markBlockBegin() { setBlockMark(BlockBeginEnd); }
+void markBlockEnd() { setBlockMark(BlockEndEnd); }
+
+struct Binding {
+    CommandCode code;
+    Action action;
+};
+
+constexpr Binding Bindings[] = {
+    {0, cursorLeft},
+    {1, cursorRight},
+    {2, wordLeft},
+    {3, wordRight},
+    {4, lineUpCommand},
+    {5, lineDownCommand},
+    {6, scrollUp},
+    {7, scrollDown},
+    {8, pageDown},
+    {9, pageUp},
+    {10, goTextTop},
+    {11, endOfText},
+    {12, lineStart},
+    {13, lineEnd},
+    {14, goWindowTop},
+    {15, goWindowBottom},
+    // 18, 19 go to a line or column: no action yet.
+    // 21 back to the previous position: no action yet.
+    // 34 find, 37 repeat find: no action yet.
+    {41, closeCurrentWindow},
+    // 44 write the block: no action yet.
+    {46, openWindow},
+    {52, markBlockBegin},
+    {53, markBlockEnd},
+    // 54, 55 jump to the block's ends: no action yet.
+    {59, toggleBlock},
+    {60, markWord},
+    {61, toggleMarkers},
+    // 62 to 71 set a marker, 72 to 81 jump to one: no action yet.
+    // 104 version line, 105 free-memory line: no action yet.
+    {127, changeDirectoryCommand},
+    {135, defaultExtensionCommand},
+    // 151 write the window's text: no action yet.
+    {153, previousWindow},
+};
+
+constexpr std::array<Action, 256> buildActions() {
+    std::array<Action, 256> a{};
+    for (const Binding& b : Bindings) a[b.code] = b.action;
+    return a;
+}
+
+constexpr std::array<Action, 256> Actions = buildActions();
+
+}  // namespace
+
+// Runs the action of code between the bookkeeping shared by every command.
+// The position before the command is kept with the identity of its line, so
+// a command that frees that line cannot leave a dangling previousPos behind.
+void dispatchCommand(CommandCode code) {
+    GlobalState& g = globalState;
+    g.pendingCount = 0;
+    clearMessageLine();
+    g.repaintAll = true;
+    g.cursorPending = true;
+    TextPos before;
+    if (WindowDesc* w = g.currentWindow) {
+        before = w->curLine ? makePos(w->curLine, w->cursorCol) : TextPos{};
+        before.col = w->cursorCol;
+    }
+
+    if (Action action = Actions[code]) action();
+
+    clearMessageLine();
+    g.abortRequested = false;
+    g.commandFailed = false;
+    g.abortArmed = false;
+    if (g.windowCount <= 0) return;
+    if (WindowDesc* w = g.currentWindow) {
+        bool sameLine = before.line ? posOnLine(before, w->curLine) : w->curLine == nullptr;
+        if (!sameLine || w->cursorCol != before.col) g.previousPos = before;
+    }
+    displayStep();
+}
