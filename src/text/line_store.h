@@ -21,7 +21,7 @@ struct LineDesc {
     uint8_t* text;             // column c is text[c - 1], capacity bytes, blanks where no text
     uint64_t serial : 38;      // identity never handed out twice in a run
     uint64_t flags : 16;       // LineShowsMarker, LineInBlock
-    uint64_t capacity : 10;    // columns held, 1 to 999
+    uint64_t capacity : 10;    // columns held, 0 to 999 (0 only for an exactly sized empty line)
 };
 
 // A position in a text. The serial makes a position whose line was freed

@@ -1,0 +1,318 @@
+// The line store: lines as a doubly linked list of blank-padded buffers in
+// the run-time's heap arena, the memory check that keeps a reserve of heap
+// free, the growth, split and join of lines (with the markers and block ends
+// that ride on them), the freeing of whole texts, and the questions other
+// parts ask of lines.
+#include "text/line_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "install/install.h"
+#include "platform/runtime.h"
+#include "prompts/messages.h"
+#include "shell/global_state.h"
+
+namespace {
+
+constexpr MessageId MsgInsufficientMemory = 35;
+constexpr MessageId MsgLineTooLong = 41;
+constexpr MessageId MsgRamBytesFree = 328;
+
+// An exactly sized empty line (capacity 0) stores no buffer; its text points
+// here so that copies of zero bytes from it stay well defined.
+uint8_t noText[1] = {0x20};
+
+uint8_t* allocText(uint32_t capacity) {
+    if (capacity == 0) return noText;
+    return static_cast<uint8_t*>(heapAlloc(capacity));
+}
+
+void freeTextBuffer(uint8_t* text, uint32_t capacity) {
+    if (capacity != 0) heapFree(text, capacity);
+}
+
+// Clears a position so that it names no line; the column is left alone.
+void unsetLine(TextPos& pos) {
+    pos.line = nullptr;
+    pos.serial = 0;
+}
+
+}  // namespace
+
+// ==== Positions ====
+
+TextPos makePos(LineDesc* line, int col) {
+    TextPos pos;
+    pos.line = line;
+    pos.serial = line ? static_cast<uint64_t>(line->serial) : 0;
+    pos.col = static_cast<int16_t>(col);
+    return pos;
+}
+
+bool posOnLine(const TextPos& pos, const LineDesc* line) {
+    // The pointer is compared first: pos.line may be stale and is never read.
+    return line != nullptr && pos.line == line && pos.serial == line->serial;
+}
+
+uint8_t lineChar(const LineDesc* line, int col) {
+    if (col >= 1 && col <= static_cast<int>(line->capacity)) return line->text[col - 1];
+    return installedBlank();
+}
+
+// ==== Memory policy ====
+
+uint32_t allocSize(int columns) {
+    GlobalState& g = globalState;
+    if (columns < 0) columns = 0;
+    uint32_t n = static_cast<uint32_t>(columns);
+    if (g.exactCapacity) return n + 1;
+    return (n / 8 + 1) * 8;
+}
+
+bool hasRoom(uint32_t bytes) {
+    GlobalState& g = globalState;
+    HeapFigures f = heapFigures();
+    int64_t reserveBytes = (static_cast<int64_t>(g.memoryReserve) / 16 + 1) * 16;
+    int64_t limit = std::min(static_cast<int64_t>(f.top) - reserveBytes,
+                             static_cast<int64_t>(f.freeRecordsLow & ~uint64_t{15}));
+    int64_t fresh = limit - static_cast<int64_t>(f.highWater);
+    if (fresh > 0 && static_cast<int64_t>(bytes) < fresh) return true;
+    return bytes < f.largestFree;
+}
+
+uint64_t freeMemory() {
+    HeapFigures f = heapFigures();
+    uint64_t fresh = f.freeRecordsLow > f.highWater ? f.freeRecordsLow - f.highWater : 0;
+    return fresh + f.freeTotal;
+}
+
+std::string freeMemoryText() {
+    std::string s(1, ' ');
+    s += std::to_string(freeMemory());
+    s += messageText(MsgRamBytesFree);
+    if (s.size() > 80) s.resize(80);
+    return s;
+}
+
+// ==== Making, growing and freeing lines ====
+
+LineDesc* newLine(int columns) {
+    GlobalState& g = globalState;
+    if (columns > MaxColumn) {
+        showError(MsgLineTooLong);
+        return nullptr;
+    }
+    uint32_t size = allocSize(columns);
+    if (!hasRoom(size + LineRecordBytes)) {
+        showError(MsgInsufficientMemory);
+        return nullptr;
+    }
+    uint32_t capacity = size - 1;  // the first byte of the accounting holds no text and is not stored
+    void* record = heapAlloc(sizeof(LineDesc));
+    uint8_t* buffer = record ? allocText(capacity) : nullptr;
+    if (buffer == nullptr) {
+        // The arena can be too fragmented for two blocks even when the test passed.
+        if (record) heapFree(record, sizeof(LineDesc));
+        showError(MsgInsufficientMemory);
+        return nullptr;
+    }
+    LineDesc* line = new (record) LineDesc;
+    line->next = nullptr;
+    line->prev = nullptr;
+    line->text = buffer;
+    line->serial = g.nextLineSerial++;
+    line->flags = 0;
+    line->capacity = capacity;
+    if (capacity != 0) std::memset(buffer, installedBlank(), capacity);
+    return line;
+}
+
+bool ensureCapacity(LineDesc* line, int columns) {
+    int old = static_cast<int>(line->capacity);
+    if (old > columns) return true;
+    if (columns > MaxColumn) {
+        showError(MsgLineTooLong);
+        return false;
+    }
+    uint32_t size = allocSize(columns);
+    if (!hasRoom(size)) {
+        showError(MsgInsufficientMemory);
+        return false;
+    }
+    uint32_t capacity = size - 1;
+    uint8_t* buffer = allocText(capacity);
+    if (buffer == nullptr) {
+        showError(MsgInsufficientMemory);
+        return false;
+    }
+    if (old != 0) std::memcpy(buffer, line->text, static_cast<size_t>(old));
+    if (capacity > static_cast<uint32_t>(old))
+        std::memset(buffer + old, installedBlank(), capacity - static_cast<uint32_t>(old));
+    freeTextBuffer(line->text, static_cast<uint32_t>(old));
+    line->text = buffer;
+    line->capacity = capacity;
+    return true;
+}
+
+void freeLine(LineDesc* line) {
+    // The record goes back before the buffer that follows it in the arena:
+    // a text freed in order then grows one freed block instead of making and
+    // merging a new one per line.
+    uint8_t* text = line->text;
+    uint32_t capacity = static_cast<uint32_t>(line->capacity);
+    line->~LineDesc();
+    heapFree(line, sizeof(LineDesc));
+    freeTextBuffer(text, capacity);
+}
+
+void freeText(LineDesc* anyLine) {
+    GlobalState& g = globalState;
+    if (anyLine == nullptr) return;
+    LineDesc* q = firstLine(anyLine);
+    while (q != nullptr) {
+        LineDesc* next = q->next;
+        if (posOnLine(g.blockBegin, q) || posOnLine(g.blockEnd, q)) {
+            unsetLine(g.blockBegin);
+            unsetLine(g.blockEnd);
+            g.blockHidden = true;
+        }
+        for (TextPos& m : g.markers)
+            if (m.line == q) unsetLine(m);
+        freeLine(q);
+        q = next;
+    }
+}
+
+// ==== Questions about lines ====
+
+int lineLength(const LineDesc* line) {
+    const uint8_t blank = installedBlank();
+    int c = static_cast<int>(line->capacity);
+    while (c > 0 && line->text[c - 1] == blank) --c;
+    return c;
+}
+
+LineDesc* firstLine(LineDesc* anyLine) {
+    LineDesc* l = anyLine;
+    while (l->prev != nullptr) l = l->prev;
+    return l;
+}
+
+bool textHolds(const LineDesc* start, const TextPos& wanted) {
+    // Compared by pointer and serial, so a position on a freed line is held
+    // by no text, whatever now lives at its address.
+    if (wanted.line == nullptr) return false;
+    for (const LineDesc* p = start; p != nullptr; p = p->next)
+        if (posOnLine(wanted, p)) return true;
+    for (const LineDesc* p = start; p != nullptr; p = p->prev)
+        if (posOnLine(wanted, p)) return true;
+    return false;
+}
+
+bool textHolds(const LineDesc* start, const LineDesc* wanted) {
+    if (wanted == nullptr) return false;
+    for (const LineDesc* p = start; p != nullptr; p = p->next)
+        if (p == wanted) return true;
+    for (const LineDesc* p = start; p != nullptr; p = p->prev)
+        if (p == wanted) return true;
+    return false;
+}
+
+void setLineFlag(LineDesc* line, uint16_t bit, bool on) {
+    GlobalState& g = globalState;
+    bool isOn = (line->flags & bit) != 0;
+    if (isOn == on) return;
+    if (on)
+        line->flags = line->flags | bit;
+    else
+        line->flags = line->flags & static_cast<uint16_t>(~bit);
+    g.repaintAll = true;
+}
+
+// ==== Linking, splitting and joining ====
+
+void insertAfter(LineDesc* line, LineDesc* newOne) {
+    newOne->prev = line;
+    newOne->next = line->next;
+    line->next = newOne;
+    if (newOne->next != nullptr) newOne->next->prev = newOne;
+}
+
+LineDesc* splitLine(const TextPos& at) {
+    GlobalState& g = globalState;
+    LineDesc* l = at.line;
+    if (l == nullptr) return nullptr;
+    int c = std::max<int>(at.col, 1);
+    int n = lineLength(l);
+    int a = (c - 1 > n) ? 0 : n - c + 1;
+    LineDesc* nl = newLine(a);
+    if (nl == nullptr) return nullptr;
+    insertAfter(l, nl);
+    if (a > 0) {
+        std::memcpy(nl->text, l->text + (c - 1), static_cast<size_t>(a));
+        std::memset(l->text + (c - 1), installedBlank(), static_cast<size_t>(a));
+    }
+
+    // Markers follow their text only while they are displayed.
+    if (l->flags & LineShowsMarker) {
+        bool stays = false;
+        for (TextPos& m : g.markers) {
+            if (!posOnLine(m, l)) continue;
+            if (m.col >= c) {
+                m = makePos(nl, m.col - c + 1);
+                setLineFlag(nl, LineShowsMarker, true);
+            } else {
+                stays = true;
+            }
+        }
+        if (!stays) setLineFlag(l, LineShowsMarker, false);
+    }
+
+    bool beginMoved = false;
+    bool endStayed = false;
+    if (posOnLine(g.blockBegin, l) && c <= g.blockBegin.col) {
+        g.blockBegin = makePos(nl, g.blockBegin.col - c + 1);
+        beginMoved = true;
+    }
+    if (posOnLine(g.blockEnd, l)) {
+        if (c < g.blockEnd.col)
+            g.blockEnd = makePos(nl, g.blockEnd.col - c + 1);
+        else
+            endStayed = true;
+    }
+    if (!g.blockHidden && (l->flags & LineInBlock)) {
+        setLineFlag(nl, LineInBlock, true);
+        if (beginMoved) setLineFlag(l, LineInBlock, false);
+        if (endStayed) setLineFlag(nl, LineInBlock, false);
+    }
+    return nl;
+}
+
+void joinNext(LineDesc* line, int shift) {
+    GlobalState& g = globalState;
+    LineDesc* nl = line->next;
+    if (nl == nullptr) return;
+    int k = std::max(shift, 0);
+    int m = lineLength(nl);
+    if (!ensureCapacity(line, k + m)) return;
+
+    bool moved = false;
+    for (TextPos& mk : g.markers) {
+        if (posOnLine(mk, nl)) {
+            mk = makePos(line, mk.col + k);
+            moved = true;
+        }
+    }
+    if (moved && !g.markersHidden) setLineFlag(line, LineShowsMarker, true);
+    // The caller moves the block ends off the joined line first; should one
+    // still be there, it follows the text so that it never names a freed line.
+    if (posOnLine(g.blockBegin, nl)) g.blockBegin = makePos(line, g.blockBegin.col + k);
+    if (posOnLine(g.blockEnd, nl)) g.blockEnd = makePos(line, g.blockEnd.col + k);
+
+    if (m > 0) std::memcpy(line->text + k, nl->text, static_cast<size_t>(m));
+    line->next = nl->next;
+    if (line->next != nullptr) line->next->prev = line;
+    freeLine(nl);
+}
