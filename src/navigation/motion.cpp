@@ -1,0 +1,236 @@
+// Cursor motion in the current window: by character, word, line, screen row
+// and page, and to the ends of a line and of the text. The moves change only
+// the window's position fields and the scroll bookkeeping; the screen follows
+// in idle time, except for the two character moves, which show the cursor
+// and the status line at once.
+#include "navigation/navigation.h"
+
+#include "install/install.h"
+#include "screen/screen.h"
+#include "shell/global_state.h"
+#include "text/line_store.h"
+#include "windows/windows.h"
+
+namespace {
+
+WindowDesc* current() {
+    return globalState.currentWindow;
+}
+
+// Column 0, just left of the line, holds no text and reads as a blank.
+bool wordCharAt(const WindowDesc* w, int col) {
+    return col >= 1 && isWordChar(lineChar(w->curLine, col));
+}
+
+// The cursor moves left while it is on a character whose word-ness is
+// wanted; it may end on column 0, just left of the line.
+void moveLeftOver(WindowDesc* w, bool wanted) {
+    while (w->cursorCol > 0 && wordCharAt(w, w->cursorCol) == wanted) --w->cursorCol;
+}
+
+// The cursor moves right while it is within the line's capacity and on a
+// character whose word-ness is wanted.
+void moveRightOver(WindowDesc* w, bool wanted, int cap) {
+    while (w->cursorCol <= cap && wordCharAt(w, w->cursorCol) == wanted) ++w->cursorCol;
+}
+
+// The display steps of the two character moves, left out while the program's
+// own keys are still queued.
+void showColumnMove() {
+    GlobalState& g = globalState;
+    if (g.pushedKeys != 0) return;
+    keepColumnVisible(g.currentWindow);
+    placeCursor();
+    paintStatusLine(g.currentWindow);
+}
+
+}  // namespace
+
+// ==== Characters and line ends ====
+
+void cursorLeft() {
+    WindowDesc* w = current();
+    if (w->cursorCol <= 1) return;
+    --w->cursorCol;
+    showColumnMove();
+}
+
+void cursorRight() {
+    WindowDesc* w = current();
+    if (w->cursorCol >= MaxColumn) return;
+    ++w->cursorCol;
+    showColumnMove();
+}
+
+void lineStart() {
+    setColumn(1);
+}
+
+// Just right of the line's last character, at most MaxColumn.
+void lineEnd() {
+    WindowDesc* w = current();
+    int col = lineLength(w->curLine) + 1;
+    w->cursorCol = static_cast<int16_t>(col < MaxColumn ? col : MaxColumn);
+}
+
+// ==== Lines and rows ====
+
+// One line up, scrolling when the cursor is on the first row; lastLineScroll
+// tells the scroll the move caused (+1 or 0).
+void lineUp() {
+    GlobalState& g = globalState;
+    WindowDesc* w = current();
+    g.lastLineScroll = 0;
+    if (w->curLine->prev == nullptr) return;
+    --w->lineNumber;
+    w->curLine = w->curLine->prev;
+    if (w->cursorRow == 1) {
+        w->topLine = w->topLine->prev;
+        g.lastLineScroll = 1;
+    } else {
+        --w->cursorRow;
+    }
+}
+
+// One line down, scrolling when the cursor is on the last row;
+// lastLineScroll tells the scroll the move caused (-1 or 0).
+void lineDown() {
+    GlobalState& g = globalState;
+    WindowDesc* w = current();
+    g.lastLineScroll = 0;
+    if (w->curLine->next == nullptr) return;
+    ++w->lineNumber;
+    w->curLine = w->curLine->next;
+    if (w->cursorRow > w->lastRow - w->firstTextRow) {
+        w->topLine = w->topLine->next;
+        g.lastLineScroll = -1;
+    } else {
+        ++w->cursorRow;
+    }
+}
+
+// The text moves down one row; the cursor keeps its line unless it would
+// leave the window at the bottom.
+void scrollUp() {
+    GlobalState& g = globalState;
+    WindowDesc* w = current();
+    if (w->topLine->prev == nullptr) return;
+    w->topLine = w->topLine->prev;
+    if (w->cursorRow > w->lastRow - w->firstTextRow) {
+        w->curLine = w->curLine->prev;
+        --w->lineNumber;
+    } else {
+        ++w->cursorRow;
+    }
+    ++g.pendingScroll;
+}
+
+// The text moves up one row; the cursor keeps its line unless it would
+// leave the window at the top.
+void scrollDown() {
+    GlobalState& g = globalState;
+    WindowDesc* w = current();
+    if (w->topLine->next == nullptr) return;
+    w->topLine = w->topLine->next;
+    if (w->cursorRow == 1) {
+        w->curLine = w->curLine->next;
+        ++w->lineNumber;
+    } else {
+        --w->cursorRow;
+    }
+    --g.pendingScroll;
+}
+
+// ==== Pages and the end of the text ====
+
+// The view moves down by one row less than the window holds, the cursor
+// with it; it stops once the last line is the top line.
+void pageDown() {
+    WindowDesc* w = current();
+    int rows = textRows(w);
+    for (int i = 1; i < rows && w->topLine->next != nullptr; ++i) {
+        w->topLine = w->topLine->next;
+        if (w->curLine->next == nullptr) {
+            --w->cursorRow;
+        } else {
+            w->curLine = w->curLine->next;
+            ++w->lineNumber;
+        }
+    }
+}
+
+// The view moves up by one row less than the window holds with the cursor
+// keeping its row; once the first line is on top, the rest of the count
+// moves the cursor up instead.
+void pageUp() {
+    WindowDesc* w = current();
+    int rows = textRows(w);
+    int i = 1;
+    for (; i < rows && w->topLine->prev != nullptr; ++i) {
+        w->topLine = w->topLine->prev;
+        w->curLine = w->curLine->prev;
+        --w->lineNumber;
+    }
+    for (; i < rows; ++i) lineUp();
+}
+
+void endOfText() {
+    WindowDesc* w = current();
+    while (w->curLine->next != nullptr) lineDown();
+    lineEnd();
+}
+
+void previousLineEnd() {
+    WindowDesc* w = current();
+    if (w->curLine->prev == nullptr) return;
+    lineUp();
+    lineEnd();
+}
+
+// ==== Words ====
+
+// To the first character of the word the cursor is in, or of the nearest
+// word to its left on the line (column 1 when there is none). From column 1
+// it goes to the end of the previous line.
+void wordLeft() {
+    WindowDesc* w = current();
+    if (w->cursorCol <= 1) {
+        previousLineEnd();
+        return;
+    }
+    clampColumn();
+    if (wordCharAt(w, w->cursorCol)) {
+        --w->cursorCol;
+        if (!wordCharAt(w, w->cursorCol)) moveLeftOver(w, false);
+    } else {
+        moveLeftOver(w, false);
+    }
+    moveLeftOver(w, true);
+    ++w->cursorCol;
+}
+
+// To the start of the next word on the line; from inside the last word to
+// the line end; from between words with none following, to column 1 of the
+// next line.
+void wordRight() {
+    WindowDesc* w = current();
+    if (w->curLine->next == nullptr && lineLength(w->curLine) <= w->cursorCol) return;
+    int cap = static_cast<int>(w->curLine->capacity);
+    clampColumn();
+    if (wordCharAt(w, w->cursorCol)) {
+        moveRightOver(w, true, cap);
+        if (w->cursorCol <= cap) {
+            moveRightOver(w, false, cap);
+            if (w->cursorCol > cap) lineEnd();
+        }
+    } else {
+        moveRightOver(w, false, cap);
+        if (w->cursorCol > cap) {
+            lineDown();
+            w->cursorCol = 1;
+        }
+    }
+    // A word that fills a line of the greatest capacity would leave the
+    // cursor one column past the last reachable one.
+    if (w->cursorCol > MaxColumn) w->cursorCol = MaxColumn;
+}

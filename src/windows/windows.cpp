@@ -1,0 +1,294 @@
+// Window records and the ring: taking records from the pool of seven, text
+// identities, walks over the ring by number, and the operations that keep
+// every window's view on live lines when the text under it changes (fitting
+// the cursor row, clipping after a shrink, repairing views before a line is
+// removed, splitting and joining at the cursor, going to a line).
+#include "windows/windows.h"
+
+#include "install/install.h"
+#include "shell/global_state.h"
+#include "text/line_store.h"
+
+namespace {
+
+constexpr std::size_t MaxFileName = 64;
+constexpr uint16_t TextIdLimit = 32767;
+
+// True when line lies strictly between a window's top line and its cursor
+// line. The walk takes at most the window's cursor row in steps.
+bool lineInView(const WindowDesc* w, const LineDesc* line) {
+    const LineDesc* p = w->topLine;
+    for (int row = 1; row < w->cursorRow && p != nullptr && p != w->curLine; ++row) {
+        if (p == line) return true;
+        p = p->next;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ==== Records ====
+
+// A new window over rows firstRow .. firstRow + rows - 1 with a text of one
+// blank line, taken from the pool but not linked into the ring. Null (the
+// pool unchanged) when the line cannot be made; message 35 has been shown.
+WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, const std::string& name) {
+    GlobalState& g = globalState;
+    WindowDesc* w = g.freeWindows;
+    if (w == nullptr) return nullptr;
+    LineDesc* line = newLine(1);
+    if (line == nullptr) return nullptr;
+    line->next = nullptr;
+    line->prev = nullptr;
+    w->topLine = line;
+    w->curLine = line;
+    w->textId = takeTextId();
+
+    g.freeWindows = w->next;
+    w->insertMode = installedInsertMode();
+    w->reservedByte = installedReservedByte();
+    w->lineNumber = 1;
+    w->byteOffset = 0;
+    w->leftCol = 1;
+    w->next = nullptr;
+    w->prev = nullptr;
+
+    w->fileName = name.substr(0, MaxFileName);
+    w->firstRow = static_cast<int16_t>(firstRow);
+    w->lastRow = static_cast<int16_t>(firstRow + rows - 1);
+    w->cursorRow = static_cast<int16_t>(cursorRow);
+    w->cursorCol = static_cast<int16_t>(cursorCol);
+    w->firstTextRow = static_cast<int16_t>(firstRow + 1);
+    return w;
+}
+
+// The next text identity; ids run 0 .. 32766 and then wrap to 0.
+uint16_t takeTextId() {
+    GlobalState& g = globalState;
+    uint16_t id = g.nextTextId;
+    g.nextTextId = static_cast<uint16_t>((g.nextTextId + 1) % TextIdLimit);
+    return id;
+}
+
+int textRows(const WindowDesc* w) {
+    return w->lastRow - w->firstTextRow + 1;
+}
+
+// ==== The ring ====
+
+// Window n counted from 1 at the top; 0 and 1 both give the top window and
+// numbers past the ring's size wrap around.
+WindowDesc* windowByNumber(int n) {
+    WindowDesc* w = globalState.firstWindow;
+    for (int i = 0; w != nullptr && i < n - 1; ++i) w = w->next;
+    return w;
+}
+
+// The number of the current window, from 1 at the top.
+int currentWindowNumber() {
+    GlobalState& g = globalState;
+    WindowDesc* w = g.firstWindow;
+    if (w == nullptr) return 1;
+    int n = 1;
+    while (w != g.currentWindow) {
+        w = w->next;
+        if (w == g.firstWindow) return 1;  // the current window is not in the ring
+        ++n;
+    }
+    return n;
+}
+
+void selectWindow(int n) {
+    globalState.currentWindow = windowByNumber(n);
+}
+
+// The first window, from the current one round the ring, whose text holds
+// the position's live line; null when none does (a stale position lies in
+// no window).
+WindowDesc* windowHoldingLine(const TextPos& pos) {
+    GlobalState& g = globalState;
+    WindowDesc* start = g.currentWindow;
+    if (start == nullptr || pos.line == nullptr) return nullptr;
+    WindowDesc* w = start;
+    do {
+        if (w->topLine != nullptr && textHolds(w->topLine, pos)) return w;
+        w = w->next;
+    } while (w != nullptr && w != start);
+    return nullptr;
+}
+
+// True when another window of the ring shows w's text.
+bool textShared(const WindowDesc* w) {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr) return false;
+    WindowDesc* v = first;
+    do {
+        if (v != w && v->textId == w->textId) return true;
+        v = v->next;
+    } while (v != nullptr && v != first);
+    return false;
+}
+
+// Frees w's text unless another window shows it.
+void dropText(WindowDesc* w) {
+    if (textShared(w)) return;
+    if (w->topLine != nullptr) freeText(w->topLine);
+    w->topLine = nullptr;
+    w->curLine = nullptr;
+}
+
+// Unlinks w from the ring and puts the record back at the head of the pool.
+// The caller has moved firstWindow and currentWindow off it already.
+void retireWindow(WindowDesc* w) {
+    GlobalState& g = globalState;
+    if (w->next != nullptr) w->next->prev = w->prev;
+    if (w->prev != nullptr) w->prev->next = w->next;
+    w->prev = nullptr;
+    w->topLine = nullptr;
+    w->curLine = nullptr;
+    w->next = g.freeWindows;
+    g.freeWindows = w;
+}
+
+// Every window showing the current window's text takes the name.
+void renameText(const std::string& name) {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr || g.currentWindow == nullptr) return;
+    uint16_t id = g.currentWindow->textId;
+    WindowDesc* w = first;
+    do {
+        if (w->textId == id) w->fileName = name.substr(0, MaxFileName);
+        w = w->next;
+    } while (w != first);
+}
+
+// ==== Keeping views valid ====
+
+// Puts the cursor line on a text row of w, scrolling the view down as far as
+// needed.
+void fitCursorRow(WindowDesc* w) {
+    int last = w->lastRow - w->firstTextRow;
+    w->cursorRow = 1;
+    for (LineDesc* p = w->topLine; p != nullptr && p != w->curLine; p = p->next) {
+        if (w->cursorRow > last)
+            w->topLine = w->topLine->next;
+        else
+            ++w->cursorRow;
+    }
+}
+
+void fitAllWindows() {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr) return;
+    WindowDesc* w = first;
+    do {
+        fitCursorRow(w);
+        w = w->next;
+    } while (w != first);
+}
+
+// After w lost rows: scrolls the view down until the cursor row fits again.
+// The cursor keeps its line.
+void clipToHeight(WindowDesc* w) {
+    while (textRows(w) < w->cursorRow && w->topLine->next != nullptr) {
+        w->topLine = w->topLine->next;
+        --w->cursorRow;
+    }
+}
+
+// Moves every window's view off line removed, which is about to leave its
+// text; removed always has a preceding line. Line numbers are left to the
+// idle recount.
+void repairViews(LineDesc* removed) {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr || removed == nullptr) return;
+    LineDesc* before = removed->prev;
+    WindowDesc* w = first;
+    do {
+        if (w->topLine == removed) {
+            w->topLine = before;
+            if (w->curLine == removed) {
+                w->curLine = before;
+                w->cursorRow = 1;
+            }
+        } else if (w->curLine == removed) {
+            if (removed->next == nullptr) {
+                w->curLine = before;
+                --w->cursorRow;
+            } else {
+                w->curLine = removed->next;
+            }
+        } else if (lineInView(w, removed)) {
+            // The lines below the removed one rise by a row; keep the cursor
+            // on its screen row.
+            if (w->curLine->next == nullptr)
+                --w->cursorRow;
+            else
+                w->curLine = w->curLine->next;
+        }
+        w = w->next;
+    } while (w != first);
+}
+
+// Splits the current line at the cursor, which stays where it was. The next
+// full repaint runs to its end.
+void splitKeepCursor() {
+    GlobalState& g = globalState;
+    WindowDesc* w = g.currentWindow;
+    if (splitLine(makePos(w->curLine, w->cursorCol)) == nullptr) return;
+    g.paintInterruptible = false;
+    fitAllWindows();
+}
+
+// Joins the line after the cursor line onto it at the cursor column. Block
+// ends and views on the following line move onto the cursor line first. If
+// the cursor line cannot grow (message 41 or 35), nothing changes.
+void joinAtCursor() {
+    GlobalState& g = globalState;
+    WindowDesc* w = g.currentWindow;
+    LineDesc* line = w->curLine;
+    LineDesc* following = line->next;
+    if (following == nullptr) return;
+    int shift = w->cursorCol - 1;
+    // Grow first: moving views and block ends onto a line that then cannot
+    // take the join would leave views whose cursor row misses their line.
+    if (!ensureCapacity(line, shift + lineLength(following))) return;
+    if (posOnLine(g.blockBegin, following)) {
+        g.blockBegin = makePos(line, g.blockBegin.col + shift);
+        if (!g.blockHidden) setLineFlag(line, LineInBlock, true);
+    }
+    if (posOnLine(g.blockEnd, following)) g.blockEnd = makePos(line, g.blockEnd.col + shift);
+    repairViews(following);
+    joinNext(line, shift);
+}
+
+// Line n of the current window's text becomes its top and cursor line; past
+// the end the last line, below 1 the first.
+void goLine(int64_t n) {
+    WindowDesc* w = globalState.currentWindow;
+    LineDesc* p = firstLine(w->topLine);
+    uint32_t i = 1;
+    while (i < n && p->next != nullptr) {
+        p = p->next;
+        ++i;
+    }
+    w->curLine = p;
+    w->topLine = p;
+    w->cursorRow = 1;
+    w->lineNumber = i;
+}
+
+// Keeps the cursor column within the cursor line's capacity.
+void clampColumn() {
+    WindowDesc* w = globalState.currentWindow;
+    if (w->cursorCol > static_cast<int>(w->curLine->capacity))
+        w->cursorCol = static_cast<int16_t>(w->curLine->capacity);
+}
+
+void setColumn(int col) {
+    globalState.currentWindow->cursorCol = static_cast<int16_t>(col);
+}
