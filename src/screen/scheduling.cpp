@@ -1,0 +1,128 @@
+// Update scheduling: commands only move positions and raise flags; the
+// display step after each command and the idle pass between keys bring the
+// screen up to date, keep cursors in view, mark the block's lines and
+// recount the line and byte figures. Every long walk gives way to a
+// waiting key and is simply redone by a later pass.
+#include "keyboard/keyboard.h"
+#include "install/install.h"
+#include "shell/global_state.h"
+#include "text/block.h"
+#include "text/line_store.h"
+
+namespace {
+
+// Flags the lines of the block; false when it stopped for a waiting key.
+bool markBlockLinesToEnd() {
+    GlobalState& g = globalState;
+    if (blockUndefined()) return true;
+    LineDesc* p = g.blockBegin.line;
+    uint32_t counter = 0;
+    for (;;) {
+        setLineFlag(p, LineInBlock, true);
+        if (posOnLine(g.blockEnd, p)) return true;
+        ++counter;
+        if (counter % 4 == 0 && keyWaiting()) return false;
+        p = p->next;
+        // An end line above the begin line: the walk ends with the text.
+        if (p == nullptr) return true;
+    }
+}
+
+// Recounts w's figures; false, with both left as they were, when a key was
+// waiting at a fourth line.
+bool recountPositionToEnd(WindowDesc* w) {
+    GlobalState& g = globalState;
+    if (w->curLine == nullptr) return true;
+    const int64_t breakLength = static_cast<int64_t>(installedLineBreak().size());
+    uint32_t count = 0;
+    int64_t bytes = 0;
+    for (const LineDesc* p = w->curLine; p != nullptr; p = p->prev) {
+        bytes += lineLength(p) + breakLength;
+        ++count;
+        if ((count & 3) == 0 && keyWaiting()) return false;
+    }
+    if (count != w->lineNumber) g.repaintAll = true;
+    w->lineNumber = count;
+
+    int64_t length = lineLength(w->curLine);
+    if (w->cursorCol > length)
+        bytes -= breakLength;
+    else
+        bytes = bytes - length - breakLength + w->cursorCol;
+    if (bytes != w->byteOffset) g.repaintAll = true;
+    w->byteOffset = bytes;
+    return true;
+}
+
+// Every window from the current one on, in ring order; false when it
+// stopped for a waiting key.
+bool recountAllToEnd() {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.currentWindow;
+    WindowDesc* w = first;
+    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
+        if (!recountPositionToEnd(w)) return false;
+        if (keyWaiting()) return false;
+        w = w->next;
+        if (w == first) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void displayStep() {
+    GlobalState& g = globalState;
+    if (g.windowCount <= 0) return;
+    // Keys the program pushed are still queued: no scroll is shown, and the
+    // pending count waits for the first idle pass after them.
+    if (g.pushedKeys != 0) return;
+    if (g.pendingScroll != 0) scrollStep();
+    g.repaintAll = true;
+}
+
+bool idleUpdate() {
+    GlobalState& g = globalState;
+    keepColumnsVisible();
+    if (g.cursorPending) placeCursor();
+    if (g.repaintAll) fullRepaint();
+    if (keyWaiting()) return false;
+    if (!markBlockLinesToEnd()) return false;
+    if (keyWaiting()) return false;
+    if (g.repaintAll) fullRepaint();  // a line newly flagged in the block
+    if (keyWaiting()) return false;
+    if (!recountAllToEnd()) return false;
+    return !g.repaintAll && !g.cursorPending;
+}
+
+void keepColumnVisible(WindowDesc* w) {
+    GlobalState& g = globalState;
+    int lastShown = g.screen.columns - 1;  // the cursor may stand on any of the 80 columns
+    if (w->cursorCol < w->leftCol)
+        w->leftCol = w->cursorCol;
+    else if (w->cursorCol >= w->leftCol + lastShown)
+        w->leftCol = static_cast<int16_t>(w->cursorCol - lastShown);
+}
+
+void keepColumnsVisible() {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.currentWindow;
+    WindowDesc* w = first;
+    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
+        keepColumnVisible(w);
+        w = w->next;
+        if (w == first) break;
+    }
+}
+
+void markBlockLines() {
+    markBlockLinesToEnd();
+}
+
+void recountPosition(WindowDesc* w) {
+    recountPositionToEnd(w);
+}
+
+void recountAllPositions() {
+    recountAllToEnd();
+}
