@@ -70,6 +70,7 @@ uint8_t waitKey() {
         bool have = pollKeyboard();
         if (g.abortRequested) return 0;
         if (have) return takeKey();
+        consoleAwaitKey();  // sleep until a key may be there: waiting costs no CPU
     }
 }
 

@@ -54,6 +54,11 @@ void consoleClearScreen(uint8_t attr);  // whole screen blank in attr, cursor to
 // input (or a resize) arrives. Returns false when no input can ever come
 // again (the end of a test script, a terminal that hung up).
 bool consoleWaitForInput();
+// Called by a loop of the program's own that waits for a key and found
+// none (a prompt, a question, the error display): the terminal sleeps until
+// input may have come, instead of spinning. Under the script it is one
+// more "no key" answer, so a starved run still ends.
+void consoleAwaitKey();
 void consoleFlush();                    // bring the real screen up to date now
 void consoleStop();                     // give the terminal back (exit, signals)
 

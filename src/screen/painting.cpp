@@ -208,8 +208,7 @@ void showMatch(int startCol, int endCol, uint8_t attribute, bool wait) {
 
     if (wait) {
         // The key stays in the typeahead for the main loop.
-        while (!pollKeyboard() && !g.abortRequested) {
-        }
+        while (!pollKeyboard() && !g.abortRequested) consoleAwaitKey();
     }
 }
 

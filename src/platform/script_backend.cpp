@@ -1,0 +1,119 @@
+// The scripted console of the tests: keys and idle marks from a queue the
+// test fills, delays counted instead of slept, the screen read back from
+// video memory. A program that waits for a key the script will never give
+// ends the run with ScriptStarved instead of hanging.
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keydecode.h"
+#include "platform/runtime.h"
+#include "platform/script_console.h"
+
+namespace {
+
+constexpr int IdleMark = -1;
+// This many "no key" answers in a row, with no idle wait between them, mean
+// the program waits for a key in a loop of its own.
+constexpr long StarvedAfter = 1000000;
+
+struct ScriptState {
+    std::deque<int> items;  // key bytes 0..255 and idle marks
+    long emptyAnswers = 0;  // "no key" answers since the last key or idle wait
+    int delayTotal = 0;     // milliseconds asked of consoleDelay
+};
+
+ScriptState script;
+
+std::string trimmedRow(int row) {
+    std::string text = screenRowText(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+[[noreturn]] void starve() {
+    script.emptyAnswers = 0;
+    std::string why = script.items.empty() ? "the script is used up" : "the script holds an idle mark";
+    throw ScriptStarved("the program waits for a key but " + why + "; message line: \"" + trimmedRow(1) + "\"");
+}
+
+}  // namespace
+
+void scriptStart(const ScriptOptions& options) {
+    consoleState.backend = ConsoleBackendKind::Script;
+    consoleResetState(options.videoMode, options.egaPresent, options.keyboardStatus, options.screenRows);
+    script = ScriptState{};
+    heapInit(options.arenaBytes);
+    runtimeSetIoResult(0);
+    runtimeTakeIoResult();
+    exitProc = nullptr;
+    dosReset();
+}
+
+void scriptKeys(const std::string& pcKeyBytes) {
+    for (char c : pcKeyBytes) script.items.push_back(static_cast<uint8_t>(c));
+}
+
+// The bytes come all at once, so no Esc times out between them; an Esc
+// left pending at their end counts as the Esc key.
+void scriptTerminalBytes(const std::string& bytes) {
+    KeyDecoder decoder;
+    std::string keys;
+    for (char c : bytes) keyDecodeByte(decoder, static_cast<uint8_t>(c), 0, keys);
+    keyDecodeSettle(decoder, keys);
+    scriptKeys(keys);
+}
+
+void scriptIdle() { script.items.push_back(IdleMark); }
+
+bool scriptUsedUp() { return script.items.empty(); }
+
+int scriptDelayTotal() { return script.delayTotal; }
+
+std::string screenRowText(int row) {
+    std::string text(VideoColumns, ' ');
+    if (row < 1 || row > VideoRows) return text;
+    for (int col = 0; col < VideoColumns; ++col)
+        text[col] = static_cast<char>(videoMemory[(row - 1) * VideoColumns + col] & 0xFF);
+    return text;
+}
+
+uint8_t screenAttr(int row, int col) {
+    if (row < 1 || row > VideoRows || col < 1 || col > VideoColumns) return 0;
+    return static_cast<uint8_t>(videoMemory[(row - 1) * VideoColumns + col - 1] >> 8);
+}
+
+uint8_t screenChar(int row, int col) {
+    if (row < 1 || row > VideoRows || col < 1 || col > VideoColumns) return 0;
+    return static_cast<uint8_t>(videoMemory[(row - 1) * VideoColumns + col - 1] & 0xFF);
+}
+
+// ==== Backend calls ====
+
+bool scriptKeyAvailable() {
+    if (!script.items.empty() && script.items.front() != IdleMark) {
+        script.emptyAnswers = 0;
+        return true;
+    }
+    if (++script.emptyAnswers >= StarvedAfter) starve();
+    return false;
+}
+
+// The PC console would block here until a key comes; a script that has
+// none to give can only end the run.
+uint8_t scriptReadKey() {
+    if (script.items.empty() || script.items.front() == IdleMark) starve();
+    script.emptyAnswers = 0;
+    int key = script.items.front();
+    script.items.pop_front();
+    return static_cast<uint8_t>(key);
+}
+
+bool scriptWaitForInput() {
+    script.emptyAnswers = 0;
+    while (!script.items.empty() && script.items.front() == IdleMark) script.items.pop_front();
+    return !script.items.empty();
+}
+
+void scriptDelay(int milliseconds) { script.delayTotal += milliseconds; }
