@@ -1,0 +1,90 @@
+// The file-name prompt that every command asking for a name goes through,
+// and the two commands that change what it works with: change drive and
+// directory, and set the default extension.
+#include "files/files.h"
+
+#include <cctype>
+
+#include "install/install.h"
+#include "platform/dos.h"
+#include "platform/runtime.h"
+#include "prompts/messages.h"
+#include "prompts/prompt.h"
+#include "search/primitives.h"
+#include "shell/global_state.h"
+
+namespace {
+
+constexpr int NameFieldWidth = 66;
+constexpr int ExtensionFieldWidth = 6;
+constexpr int ExtensionLength = 3;
+constexpr MessageId MsgNoWildcards = 49;
+constexpr MessageId MsgInvalidPath = 122;
+constexpr MessageId MsgNewDirectory = 317;
+constexpr MessageId MsgExtension = 377;
+
+}  // namespace
+
+// Asks for a name, offering the remembered answer. A non-empty answer is
+// made a full upper-case 8.3 path, given the extension when addExt is set,
+// and remembered. Esc or an empty answer gives "" and remembers nothing.
+std::string promptFileName(const std::string& prompt, const std::string& ext, bool addExt, std::string& remembered) {
+    GlobalState& g = globalState;
+    g.abortRequested = false;
+    std::string edit = remembered.substr(0, MaxFileName);
+    promptLine(prompt, NameFieldWidth, edit);
+    if (g.abortRequested || edit.empty()) return std::string();
+    normalizeFileName(edit);
+    if (addExt) addDefaultExtension(ext, edit);
+    remembered = edit;
+    return edit;
+}
+
+// Command 127: offers the current directory for editing and changes to the
+// answer.
+void changeDirectoryCommand() {
+    std::string dir = currentDirectoryOf(0);
+    std::string path = promptFileName(messageText(MsgNewDirectory), std::string(), false, dir);
+    changeDirectory(path);
+}
+
+// Makes the drive of the path current, then its directory. A drive that is
+// not there, or a directory DOS rejects, shows message 122; a good drive
+// stays current even when its directory fails.
+void changeDirectory(const std::string& path) {
+    GlobalState& g = globalState;
+    if (g.abortRequested || path.empty()) return;
+    std::string p = path;
+    if (p.size() > 1 && p.back() == '\\' && p[p.size() - 2] != ':') p.pop_back();
+    if (p.size() >= 2 && p[1] == ':') {
+        uint8_t drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
+        dosSelectDrive(drive);
+        if (dosCurrentDrive() != drive)
+            runtimeSetIoResult(DosInvalidDrive);
+        else if (p.size() > 2)
+            dosChangeDirectory(p);
+    } else {
+        dosChangeDirectory(p);
+    }
+    if (ioStatus() != 0) showError(MsgInvalidPath);
+}
+
+// Command 135: asks for the default extension until the answer holds no
+// wildcard; a leading dot is dropped and the rest made upper case and cut
+// to three characters. Esc leaves the extension as it was.
+void defaultExtensionCommand() {
+    GlobalState& g = globalState;
+    for (;;) {
+        std::string edit = installedDefaultExtension();
+        promptLine(messageText(MsgExtension), ExtensionFieldWidth, edit);
+        if (g.abortRequested) return;
+        if (edit.find_first_of("?*") != std::string::npos) {
+            showError(MsgNoWildcards);
+            continue;
+        }
+        if (!edit.empty() && static_cast<uint8_t>(edit[0]) == installedExtensionSeparator()) edit.erase(0, 1);
+        upcaseString(edit);
+        setInstalledDefaultExtension(edit.substr(0, ExtensionLength));
+        return;
+    }
+}

@@ -1,0 +1,278 @@
+// Reading a file into a window: the device and existence tests, opening a
+// named file (a new name, a name another window already shows, or a file
+// to read), and the reader that cuts the bytes of a file into lines of the
+// line store, 4096 bytes at a time, at the line break and at 998
+// characters, up to the first 1Ah.
+#include "files/files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "install/install.h"
+#include "keyboard/keyboard.h"
+#include "platform/dos.h"
+#include "prompts/messages.h"
+#include "screen/screen.h"
+#include "search/primitives.h"
+#include "shell/global_state.h"
+#include "text/line_store.h"
+#include "windows/windows.h"
+
+namespace {
+
+constexpr uint8_t AccessReadWrite = 2;
+constexpr uint16_t ReadingReserve = 5998;
+constexpr uint16_t NormalReserve = 4000;
+constexpr int NewFilePauseMs = 1500;
+// An unfinished line that starts this close to the end of the buffer is
+// carried to the next fill instead of being cut.
+constexpr int CarryWindow = MaxReadLine + 1;
+
+constexpr MessageId MsgAccessDenied = 5;
+constexpr MessageId MsgDevice = 34;
+constexpr MessageId MsgCriticalError = 128;
+constexpr MessageId MsgNewFile = 301;
+constexpr MessageId MsgReading = 325;
+
+bool holdsWildcard(const std::string& name) {
+    return name.find_first_of("?*") != std::string::npos;
+}
+
+// Shows that a name which does not exist yet could be made, without ever
+// touching an existing file: create it exclusively, then delete it.
+bool canCreate(const std::string& name) {
+    if (holdsWildcard(name)) return false;
+    DosHandle h = -1;
+    dosCreateNew(name, h);
+    if (ioStatus() != 0) return false;
+    dosClose(h);
+    dosDelete(name);
+    ioStatus();  // the probe's own clean-up is nobody's error
+    return true;
+}
+
+}  // namespace
+
+// ==== File tests ====
+
+// True for a name DOS opens as a character device (CON, NUL, /dev/null).
+bool isDevice(const std::string& name) {
+    DosHandle h = -1;
+    dosOpen(name, AccessReadWrite, h);
+    if (ioStatus() != 0) return false;
+    uint16_t info = 0;
+    dosDeviceInfo(h, info);
+    dosClose(h);
+    return (info & DeviceInfoIsDevice) != 0;
+}
+
+// True for a file that opens for reading and writing; devices do not count.
+bool fileExists(const std::string& name) {
+    if (isDevice(name)) return false;
+    DosHandle h = -1;
+    dosOpen(name, AccessReadWrite, h);
+    if (ioStatus() != 0) return false;
+    dosClose(h);
+    return true;
+}
+
+// ==== Opening a named file ====
+
+// Loads the name into the current window: a second view of a text another
+// window shows, " New File" for a name that can be created, or the file's
+// lines. A failure leaves commandFailed set; the caller drops the window.
+void openFileInWindow(const std::string& name) {
+    GlobalState& g = globalState;
+    if (g.abortRequested) {
+        g.commandFailed = true;
+        return;
+    }
+    const std::string noName = installedDefaultFileName();
+    std::string n = name;
+    if (n.empty()) {
+        n = noName;
+    } else if (isDevice(n)) {
+        showError(MsgDevice);
+        return;
+    }
+
+    if (!shareOpenText(n)) {
+        bool opened = false;
+        DosHandle h = -1;
+        if (n != noName) {
+            dosOpen(n, AccessReadWrite, h);
+            uint16_t s = ioStatus();
+            if ((s >> 8) != 0) {
+                showError(MsgCriticalError);
+                return;
+            }
+            opened = (s & 0xFF) == 0;
+        }
+        g.currentWindow->fileName = n;
+        if (!opened) {
+            if (n != noName && !canCreate(n)) {
+                showError(MsgAccessDenied);
+                return;
+            }
+            clearMessageLine();
+            appendMessage(messageText(MsgNewFile));
+            g.paintInterruptible = false;
+            repaintAndPause(NewFilePauseMs);
+        } else {
+            g.paintInterruptible = false;
+            fullRepaint();
+            dosClose(h);
+            readTextFile(n);
+        }
+    }
+    clearMessageLine();
+    g.repaintAll = true;
+    g.cursorPending = true;
+}
+
+// ==== Sharing a text ====
+
+// True when another window already shows the name: the current window then
+// shows that window's text too, and nothing is read.
+bool shareOpenText(const std::string& name) {
+    GlobalState& g = globalState;
+    if (name == installedDefaultFileName() || g.windowCount <= 0) return false;
+    WindowDesc* cur = g.currentWindow;
+    for (WindowDesc* w = cur->next; w != nullptr && w != cur; w = w->next) {
+        if (w->fileName == name) {
+            adoptText(w, cur);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The target gives up its own text and shows the source's from the
+// source's top line, cursor at row 1, column 1.
+void adoptText(WindowDesc* source, WindowDesc* target) {
+    dropText(target);
+    target->textId = source->textId;
+    target->fileName = source->fileName;
+    target->topLine = source->topLine;
+    target->curLine = source->topLine;
+    target->leftCol = source->leftCol;
+    target->cursorRow = 1;
+    target->cursorCol = 1;
+}
+
+// ==== The reader ====
+
+// Reads the file into the current window at the cursor. Lines end at the
+// installed line break (CR LF) and are cut at 998 characters; the text ends
+// at the first 1Ah. A read error or an abort leaves commandFailed set with
+// the lines read so far in the window; running out of memory keeps what
+// fitted and counts as success.
+void readTextFile(const std::string& name) {
+    GlobalState& g = globalState;
+    if (g.abortRequested || name.empty()) return;
+    showMessage(messageText(MsgReading));
+
+    DosHandle file = -1;
+    dosOpen(name, AccessReadWrite, file);
+    if (checkIo()) return;
+
+    g.memoryReserve = ReadingReserve;
+    splitKeepCursor();
+    if (g.commandFailed) {
+        dosClose(file);
+        g.memoryReserve = NormalReserve;
+        return;
+    }
+
+    WindowDesc* w = g.currentWindow;
+    LineDesc* savedTop = w->topLine;
+    LineDesc* savedCur = w->curLine;
+    int16_t savedCol = w->cursorCol;
+    g.exactCapacity = true;
+    w->lineNumber = 1;
+
+    uint8_t* buf = g.transferBuffer;  // positions 1 .. TransferBufferSize
+    const std::string lineBreak = installedLineBreak();
+    const int breakLen = static_cast<int>(lineBreak.size());
+    const std::string stopMark(1, '\x1A');
+    int carry = 0;
+    int got = 0;
+    bool done = false;
+    bool ended = false;  // the stop mark was seen: nothing more is read
+
+    do {
+        pollForAbort();
+        if (g.abortRequested) done = true;
+        if (!done) {
+            int n = 0;
+            if (!ended && (readChecked(file, buf + carry + 1, TransferBufferSize - carry, n) || g.commandFailed))
+                done = true;
+            got = carry + n;
+            // The carried bytes were searched with the fill they came in.
+            if (n > 0) {
+                int z = findForward(buf, carry + 1, got, stopMark);
+                if (z != 0) {
+                    got = z - 1;
+                    ended = true;
+                }
+            }
+        }
+        if (done || got <= 0) break;
+
+        carry = 0;
+        int pos = 1;
+        while (pos <= got) {
+            int e = breakLen > 0 ? findForward(buf, pos, got, lineBreak) : 0;
+            if (e == 0 && pos + CarryWindow >= TransferBufferSize) {
+                carry = got - pos + 1;
+                std::memmove(buf + 1, buf + pos, static_cast<size_t>(carry));
+                break;
+            }
+            int end;
+            bool consumed = false;
+            if (e != 0 && e - pos < CarryWindow) {
+                end = e;
+                consumed = true;
+            } else {
+                end = std::min(pos + MaxReadLine, got + 1);
+            }
+            if (!appendReadLine(end - pos, pos)) {
+                // Out of memory: keep what fitted, the window stays open.
+                done = true;
+                g.commandFailed = false;
+                break;
+            }
+            pos = consumed ? end + breakLen : end;
+        }
+    } while (!done && got > 0);
+
+    dosClose(file);
+    g.memoryReserve = NormalReserve;
+
+    if (w->curLine != savedCur) {
+        // The first line read joins the part of the cursor line before the
+        // cursor; the part split off follows the last line read.
+        w->topLine = savedTop;
+        w->curLine = savedCur;
+        w->cursorCol = savedCol;
+        joinAtCursor();
+    }
+    g.exactCapacity = false;
+    fitAllWindows();
+    g.repaintAll = true;
+    clearMessageLine();
+}
+
+// Makes one line of count characters from the transfer buffer at start,
+// linked after the current window's cursor line, which it becomes. False
+// (message 35 shown) when the heap has no room above the reserve.
+bool appendReadLine(int count, int start) {
+    GlobalState& g = globalState;
+    LineDesc* line = newLine(count + 1);
+    if (line == nullptr) return false;
+    WindowDesc* w = g.currentWindow;
+    insertAfter(w->curLine, line);
+    w->curLine = line;
+    if (count > 0) std::memcpy(line->text, g.transferBuffer + start, static_cast<size_t>(count));
+    return true;
+}

@@ -1,0 +1,60 @@
+// Shared set-up for the file tests: a started session with drive D: on a
+// temporary folder made the current drive, the host working directory put
+// back afterwards (directory changes follow into it), and a look at the
+// lines of the current window's text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/script_console.h"
+#include "shell/global_state.h"
+#include "support/session.h"
+#include "text/line_store.h"
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedCwd = std::filesystem::current_path();
+        start(ScriptOptions{});
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::current_path(savedCwd, ec);
+    }
+    // A fresh session, its start-up done (one empty window "NONAME"), with
+    // D: on the temporary folder as the current drive.
+    void start(const ScriptOptions& options) {
+        startSession({}, options);
+        runKeys("");
+        dosAttachDrive('D', dir.path);
+        dosSelectDrive(3);
+    }
+
+    TempDir dir;
+    std::filesystem::path savedCwd;
+};
+
+// The lines of the window's text from its first line, each up to its length.
+inline std::vector<std::string> textLines(const WindowDesc* w) {
+    std::vector<std::string> out;
+    for (LineDesc* l = firstLine(w->topLine); l != nullptr; l = l->next)
+        out.emplace_back(reinterpret_cast<const char*>(l->text), static_cast<size_t>(lineLength(l)));
+    return out;
+}
+
+// Keys that acknowledge an error shown after the keyboard was polled: an
+// error display empties the typeahead first, so the Esc must still be in
+// the keyboard then. Each poll takes at most six keys and the ring holds
+// 255; the error display throws the other keys away.
+inline std::string escAfterTypeahead() {
+    return std::string(300, 'q') + "\x1b";
+}
+
+inline std::string messageRow() {
+    return screenRowText(1);
+}
