@@ -145,6 +145,10 @@ void heapInit(uint64_t arenaBytes) {
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
+            // Large pages, where the host gives them on request, spare a
+            // page fault and a page of zeroing for every 4 KB a big text
+            // fills; without them nothing changes but the speed.
+            madvise(p, mapped, MADV_HUGEPAGE);
             heap.base = static_cast<uint8_t*>(p);
             heap.mappedBytes = mapped;
             heap.top = want;
