@@ -324,7 +324,11 @@ bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result
     while (i <= rest.size()) {
         size_t j = i;
         while (j < rest.size() && !isSeparator(rest[j])) ++j;
-        parts.push_back(rest.substr(i, j - i));
+        std::string part = rest.substr(i, j - i);
+        // DOS ignores a bare dot at the end of a name: README. is README.
+        if (part != "." && part != "..")
+            while (!part.empty() && part.back() == '.') part.pop_back();
+        parts.push_back(part);
         i = j + 1;
     }
     std::vector<std::string> folder = absolute ? std::vector<std::string>{} : d.current;

@@ -132,6 +132,7 @@ TEST(DosView, OfHostPaths) {
 
 TEST_F(DosTest, PathsResolveComponentByComponent) {
     box.write("notes.txt", "n");
+    box.write("Makefile", "k");
     box.write("Mixed.TXT", "m");
     box.write("EXACT.TXT", "E");
     box.write("exact.txt", "e");
@@ -159,6 +160,9 @@ TEST_F(DosTest, PathsResolveComponentByComponent) {
         {"D:\\AVERYLON.C", true, "/averylongnamea.c", 0},  // by DOS view: lowest name wins
         {"D:\\LONGFOLD\\NEW.TXT", true, "/longfoldername/new.txt", 0},
         {"D:\\NEW.TXT", true, "/new.txt", 0},           // missing: lower case
+        {"D:\\SUB.\\DEEP.TXT", true, "/sub/deep.txt", 0},  // a bare trailing dot is no part of a name
+        {"D:\\MAKEFILE.", true, "/Makefile", 0},
+        {"D:\\OUT.", true, "/out", 0},
         {"D:\\SUB", true, "/sub", 0},
         {"D:\\", true, "", 0},
         {"D:\\NOSUCH\\X.TXT", false, "", DosPathNotFound},
