@@ -81,10 +81,12 @@ void redrawFrom(const Edit& ed, int k) {
     GlobalState& g = globalState;
     const EditField& f = ed.field;
     if (!f.visible) return;
+    // Characters go as far as the screen; the blanks after them only to the
+    // field's end (find's field holds answers longer than that).
     const int lastCol = std::min<int>(f.colOffset + f.width - 2, g.screen.columns);
     const uint8_t textAttr = attr(AttrMessage);
     const int len = length(ed);
-    for (int i = std::max(k, 1); i <= len && f.colOffset + i <= lastCol; ++i) {
+    for (int i = std::max(k, 1); i <= len && f.colOffset + i <= g.screen.columns; ++i) {
         uint8_t ch = static_cast<uint8_t>(ed.buf[static_cast<size_t>(i - 1)]);
         if (ch < 32)
             writeString(std::string(1, static_cast<char>(ch + 64)), f.row, f.colOffset + i, g.screen.controlAttr);
@@ -304,29 +306,38 @@ void editLine(std::string& answer, const EditField& field) {
 
 // ==== Numbers and questions ====
 
+// The number prompt: the default offered, then the answer read with its
+// first "+" and first "-" taken out and converted in 32 bits. False for no
+// answer (Esc, empty) and for something that is not a number, after
+// message 36.
+bool askNumberAnswer(const std::string& text, const std::string& offered, NumberAnswer& out) {
+    GlobalState& g = globalState;
+    std::string answer = offered;
+    promptLine(text, NumberFieldWidth, answer);
+    if (g.abortRequested || answer.empty()) return false;
+    size_t at = answer.find('+');
+    out.plus = at != std::string::npos;
+    if (out.plus) answer.erase(at, 1);
+    at = answer.find('-');
+    out.minus = at != std::string::npos;
+    if (out.minus) answer.erase(at, 1);
+    if (!convertInteger(answer, out.value)) {
+        showError(MsgInvalidInteger);
+        return false;
+    }
+    return true;
+}
+
 // Asks for a number, the current value offered. "+n" counts on from the
 // current value and "-n" (or "n-") back; 0 for no answer, message 36 and 0
 // for something that is not a number. Values wrap to 16 bits.
 int16_t askNumber(const std::string& text, int16_t current) {
-    GlobalState& g = globalState;
-    std::string answer = std::to_string(current);
-    promptLine(text, NumberFieldWidth, answer);
-    if (g.abortRequested || answer.empty()) return 0;
-    size_t at = answer.find('+');
-    const bool plus = at != std::string::npos;
-    if (plus) answer.erase(at, 1);
-    at = answer.find('-');
-    const bool minus = at != std::string::npos;
-    if (minus) answer.erase(at, 1);
-    int32_t converted = 0;
-    if (!convertInteger(answer, converted)) {
-        showError(MsgInvalidInteger);
-        return 0;
-    }
-    const int16_t v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(converted) & 0xFFFF));
+    NumberAnswer a;
+    if (!askNumberAnswer(text, std::to_string(current), a)) return 0;
+    const int16_t v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a.value) & 0xFFFF));
     if (v <= 0) return v;
-    if (plus) return static_cast<int16_t>(static_cast<uint16_t>(current + v));
-    if (minus) return static_cast<int16_t>(static_cast<uint16_t>(current - v));
+    if (a.plus) return static_cast<int16_t>(static_cast<uint16_t>(current + v));
+    if (a.minus) return static_cast<int16_t>(static_cast<uint16_t>(current - v));
     return v;
 }
 

@@ -15,5 +15,13 @@ struct EditField {
 
 void promptLine(const std::string& text, int maxWidth, std::string& answer);
 void editLine(std::string& answer, const EditField& field);
+// An answer to the number prompt: the value converted in 32 bits, and
+// whether it was written with a "+" or a "-" (counted from the default).
+struct NumberAnswer {
+    int32_t value = 0;
+    bool plus = false;
+    bool minus = false;
+};
+bool askNumberAnswer(const std::string& text, const std::string& offered, NumberAnswer& answer);
 int16_t askNumber(const std::string& text, int16_t current);
 bool askYesNo(const std::string& text);

@@ -1,0 +1,151 @@
+// Go to a line or column typed at the prompt, jumps to stored positions (the
+// previous cursor position, the block's ends, the ten markers), setting and
+// removing markers, and the free-memory and version lines that wait on the
+// message line for Esc.
+#include <cstdint>
+#include <string>
+
+#include "keyboard/keyboard.h"
+#include "navigation/navigation.h"
+#include "prompts/messages.h"
+#include "prompts/prompt.h"
+#include "screen/screen.h"
+#include "shell/global_state.h"
+#include "text/block.h"
+#include "windows/windows.h"
+
+namespace {
+
+constexpr MessageId MsgInvalidMarker = 28;
+constexpr MessageId MsgMarkerNotSet = 29;
+constexpr MessageId MsgMarkerNotViewable = 30;
+constexpr MessageId MsgPressEsc = 305;
+constexpr MessageId MsgGoToColumn = 311;
+constexpr MessageId MsgGoToLine = 312;
+constexpr MessageId MsgVersion = 343;
+
+constexpr const char* VersionText = "4.00A";
+constexpr uint8_t KeyEsc = 27;
+constexpr int NumberFieldWidth = 30;
+
+// The number prompt for line numbers. It answers as askNumber does (0 for
+// no answer, message 36 and 0 for something that is not a number, "+n" and
+// "-n" counted from the current line), but keeps the whole 32-bit value:
+// askNumber's 16 bits could not reach a line beyond 32767, nor offer such a
+// line as the default.
+int64_t askLineNumber(const std::string& text, uint32_t current) {
+    NumberAnswer a;
+    if (!askNumberAnswer(text, std::to_string(current), a)) return 0;
+    if (a.value <= 0) return a.value;
+    if (a.plus) return int64_t{current} + a.value;
+    if (a.minus) return int64_t{current} - a.value;
+    return a.value;
+}
+
+}  // namespace
+
+// ==== Go to a line or column ====
+
+// Asks for a column, the cursor's offered; 1 to 999 moves the cursor there,
+// any other answer changes nothing.
+void goToColumn() {
+    WindowDesc* w = globalState.currentWindow;
+    const int16_t n = askNumber(messageText(MsgGoToColumn), w->cursorCol);
+    if (n >= 1 && n <= MaxColumn) setColumn(n);
+}
+
+// Asks for a line number, the exact number of the cursor line offered; that
+// line becomes the window's top line with the cursor on it. 0 or no answer
+// changes nothing.
+void goToLine() {
+    GlobalState& g = globalState;
+    // The recount must finish, so the default offered is exact.
+    g.paintInterruptible = false;
+    recountAllPositions();
+    g.paintInterruptible = true;
+    const int64_t n = askLineNumber(messageText(MsgGoToLine), g.currentWindow->lineNumber);
+    if (n != 0) goLine(n);
+}
+
+// ==== Jumps ====
+
+// Moves the cursor to a stored position in whichever window shows its line,
+// preferring the current one. A line on the window's screen is reached
+// without scrolling, one below it is brought onto the bottom row, one above
+// it becomes the top line. Message 29 for an unset position, 30 when no open
+// window shows the line (its text may have been freed since).
+void jumpTo(const TextPos& target) {
+    GlobalState& g = globalState;
+    const TextPos pos = target;  // the moves below must not see the stored position change
+    if (pos.line == nullptr) {
+        showError(MsgMarkerNotSet);
+        return;
+    }
+    WindowDesc* w = windowHoldingLine(pos);
+    if (w == nullptr) {
+        showError(MsgMarkerNotViewable);
+        return;
+    }
+    // From here on pos.line is known to be a live line of w's text.
+    g.currentWindow = w;
+    while (w->curLine->prev != nullptr && w->curLine != w->topLine && w->curLine != pos.line) lineUp();
+    while (w->curLine->next != nullptr && w->curLine != pos.line) lineDown();
+    if (w->curLine != pos.line) {
+        w->topLine = pos.line;
+        w->curLine = pos.line;
+        w->cursorRow = 1;
+    }
+    w->cursorCol = pos.col;
+}
+
+void jumpToPrevious() { jumpTo(globalState.previousPos); }
+void jumpToBlockBegin() { jumpTo(globalState.blockBegin); }
+void jumpToBlockEnd() { jumpTo(globalState.blockEnd); }
+
+void jumpToMarker(int n) {
+    if (n < 0 || n > 9) {
+        showError(MsgInvalidMarker);
+        return;
+    }
+    jumpTo(globalState.markers[n]);
+}
+
+// ==== Markers ====
+
+// Sets marker n at the cursor, or removes it when it already stands there.
+// Every set marker is shown afterwards. Message 28 for a number outside 0 to 9.
+void setMarker(int n) {
+    GlobalState& g = globalState;
+    if (n < 0 || n > 9) {
+        showError(MsgInvalidMarker);
+        return;
+    }
+    TextPos& m = g.markers[n];
+    if (m.line != nullptr) setLineFlag(m.line, LineShowsMarker, false);
+    WindowDesc* w = g.currentWindow;
+    if (posOnLine(m, w->curLine) && m.col == w->cursorCol)
+        m = TextPos{};
+    else
+        m = makePos(w->curLine, w->cursorCol);
+    // Showing the markers from hidden rebuilds the flags of every marker line.
+    g.markersHidden = true;
+    toggleMarkers();
+}
+
+// ==== Information lines ====
+
+// The free heap in bytes on the message line until Esc; other keys are
+// swallowed. The line stays on the screen until it is next repainted.
+void showFreeMemory() {
+    askKey(freeMemoryText() + "-" + messageText(MsgPressEsc), std::string(1, static_cast<char>(KeyEsc)));
+}
+
+// The version on the message line until Esc, other keys swallowed; the line
+// is blanked afterwards.
+void showVersion() {
+    GlobalState& g = globalState;
+    showMessage(messageText(MsgVersion) + VersionText + "-" + messageText(MsgPressEsc));
+    while (waitKey() != KeyEsc && !g.abortRequested) {
+    }
+    showMessage("");
+}
