@@ -41,3 +41,11 @@ std::string promptFileName(const std::string& prompt, const std::string& ext, bo
 void changeDirectoryCommand();   // 127
 void changeDirectory(const std::string& path);
 void defaultExtensionCommand();  // 135
+
+// Writing. The commands ask for a name and before replacing a file; the
+// writers leave commandFailed set on failure.
+void writeWindowCommand();       // 151
+void writeBlockCommand();        // 44
+void writeWindowText(const std::string& name);
+void writeBlockText(const std::string& name);
+void makeBackup(const std::string& name);

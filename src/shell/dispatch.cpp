@@ -11,6 +11,7 @@
 #include "navigation/navigation.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
+#include "search/find.h"
 #include "shell/global_state.h"
 #include "text/block.h"
 #include "windows/windows.h"
@@ -55,23 +56,33 @@ constexpr Binding Bindings[] = {
     {13, lineEnd},
     {14, goWindowTop},
     {15, goWindowBottom},
-    // 18, 19 go to a line or column: no action yet.
-    // 21 back to the previous position: no action yet.
-    // 34 find, 37 repeat find: no action yet.
+    {18, goToLine},
+    {19, goToColumn},
+    {21, jumpToPrevious},
+    {34, findCommand},
+    {37, findNextCommand},
     {41, closeCurrentWindow},
-    // 44 write the block: no action yet.
+    {44, writeBlockCommand},
     {46, openWindow},
     {52, markBlockBegin},
     {53, markBlockEnd},
-    // 54, 55 jump to the block's ends: no action yet.
+    {54, jumpToBlockBegin},
+    {55, jumpToBlockEnd},
     {59, toggleBlock},
     {60, markWord},
     {61, toggleMarkers},
-    // 62 to 71 set a marker, 72 to 81 jump to one: no action yet.
-    // 104 version line, 105 free-memory line: no action yet.
+    {62, setMarkerCommand<0>}, {63, setMarkerCommand<1>}, {64, setMarkerCommand<2>}, {65, setMarkerCommand<3>},
+    {66, setMarkerCommand<4>}, {67, setMarkerCommand<5>}, {68, setMarkerCommand<6>}, {69, setMarkerCommand<7>},
+    {70, setMarkerCommand<8>}, {71, setMarkerCommand<9>},
+    {72, jumpToMarkerCommand<0>}, {73, jumpToMarkerCommand<1>}, {74, jumpToMarkerCommand<2>},
+    {75, jumpToMarkerCommand<3>}, {76, jumpToMarkerCommand<4>}, {77, jumpToMarkerCommand<5>},
+    {78, jumpToMarkerCommand<6>}, {79, jumpToMarkerCommand<7>}, {80, jumpToMarkerCommand<8>},
+    {81, jumpToMarkerCommand<9>},
+    {104, showVersion},
+    {105, showFreeMemory},
     {127, changeDirectoryCommand},
     {135, defaultExtensionCommand},
-    // 151 write the window's text: no action yet.
+    {151, writeWindowCommand},
     {153, previousWindow},
 };
 

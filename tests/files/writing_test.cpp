@@ -1,0 +1,447 @@
+// Writing a window's text or the block to a file: the bytes written, the
+// overwrite question, the BAK backup, devices, the names the prompts offer,
+// texts that take several buffer blocks, and the failures of a full disk,
+// a read-only target and a backup that cannot be made.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/file_test_support.h"
+#include "files/files.h"
+#include "install/install.h"
+#include "platform/script_console.h"
+#include "shell/global_state.h"
+#include "windows/windows.h"
+
+namespace {
+
+const std::string WriteWindowKeys = "\x0b\x0e";  // ^K^N
+const std::string WriteBlockKeys = "\x0b\x17";   // ^K^W
+const std::string BlockBeginKeys = "\x0b\x02";   // ^K^B
+const std::string BlockEndKeys = "\x0b\x0b";     // ^K^K
+
+// Keys that put the cursor on line and column of the text, from its top.
+std::string cursorTo(int line, int col) {
+    return "\x11\x12" + std::string(static_cast<size_t>(line - 1), '\x18') + std::string(static_cast<size_t>(col - 1), '\x04');
+}
+
+std::string markBlock(int beginLine, int beginCol, int endLine, int endCol) {
+    return cursorTo(beginLine, beginCol) + BlockBeginKeys + cursorTo(endLine, endCol) + BlockEndKeys;
+}
+
+// The lines joined by CR LF and ended with 1Ah, trailing blanks dropped.
+std::string fileBytes(const std::vector<std::string>& lines, const std::string& lineBreak = "\r\n") {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += lineBreak;
+        out += lines[i].substr(0, lines[i].find_last_not_of(' ') + 1);
+    }
+    return out + '\x1a';
+}
+
+std::string pattern(size_t n, char seed) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('!' + (seed + i * 7) % 90));
+    return s;
+}
+
+// Runs the keys; when the program stops to wait for a key the script does
+// not give, the message line it waited with, else "".
+std::string waitingFor(const std::string& keys) {
+    try {
+        runKeys(keys);
+    } catch (const ScriptStarved& e) {
+        return e.what();
+    }
+    return "";
+}
+
+bool startsWith(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+class Writing : public FileTest {};
+
+TEST_F(Writing, WindowTextBecomesBytes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"read file with final CR LF", {"A", "B", ""}, "A\r\nB\r\n\x1a"},
+        {"trailing blanks dropped", {"A   ", "  B  ", "   "}, "A\r\n  B\r\n\x1a"},
+        {"one empty line", {""}, "\x1a"},
+        {"control characters kept", {"a\tb\rc", "\x1b"}, "a\tb\rc\r\n\x1b\x1a"},
+    };
+    GlobalState& g = globalState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        std::filesystem::remove(dir.path + "/out.txt");
+        loadText(c.lines);
+        runKeys(WriteWindowKeys + "out.txt\r");
+        EXPECT_EQ(dir.read("out.txt"), c.bytes);
+        EXPECT_EQ(g.currentWindow->fileName, "D:\\OUT.TXT");
+        EXPECT_FALSE(dir.exists("out.bak"));
+    }
+}
+
+TEST_F(Writing, ExistingFileIsReplacedOnlyAfterYes) {
+    GlobalState& g = globalState;
+    struct Case {
+        const char* answer;
+        bool written;
+    };
+    const Case cases[] = {{"n", false}, {"\x0e", false}, {"\x1b", false}, {"y", true}, {"\x19", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        start(ScriptOptions{});
+        dir.write("old.txt", "old\r\n");
+        std::filesystem::remove(dir.path + "/old.bak");
+        loadText({"new"});
+        EXPECT_NE(waitingFor(WriteWindowKeys + "old.txt\r").find("Overwrite file? (Y/N)"), std::string::npos);
+        start(ScriptOptions{});
+        loadText({"new"});
+        runKeys(WriteWindowKeys + "old.txt\r" + c.answer);
+        EXPECT_EQ(dir.read("old.txt"), c.written ? "new\x1a" : "old\r\n");
+        EXPECT_EQ(dir.exists("old.bak"), c.written);
+        EXPECT_EQ(g.currentWindow->fileName, c.written ? "D:\\OLD.TXT" : "NONAME");
+    }
+}
+
+TEST_F(Writing, WindowWriteKeepsTheOldFileAsBackup) {
+    dir.write("report.txt", "old text\r\n");
+    dir.write("report.bak", "older text\r\n");
+    loadText({"new text"});
+    runKeys(WriteWindowKeys + "report.txt\ry");
+    EXPECT_EQ(dir.read("report.txt"), "new text\x1a");
+    EXPECT_EQ(dir.read("report.bak"), "old text\r\n");
+    EXPECT_EQ(globalState.currentWindow->fileName, "D:\\REPORT.TXT");
+}
+
+TEST_F(Writing, BackupNames) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* file;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"extension replaced", "D:\\NOTES.TXT", "notes.txt", "notes.bak"},
+        {"extension added", "D:\\NOTES", "notes", "notes.bak"},
+        {"bare dot", "D:\\README.", "readme", "readme.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        dir.write(c.file, "x");
+        makeBackup(c.path);
+        EXPECT_FALSE(globalState.commandFailed);
+        EXPECT_FALSE(dir.exists(c.file));
+        EXPECT_EQ(dir.read(c.backup), "x");
+        std::filesystem::remove(dir.path + "/" + c.backup);
+    }
+}
+
+TEST_F(Writing, BakTargetIsWrittenOverWithoutBackup) {
+    // Its backup would be the file itself: it is neither deleted nor
+    // renamed, and the window write replaces it after the question.
+    dir.write("keep.bak", "old\r\n");
+    makeBackup("D:\\KEEP.BAK");
+    EXPECT_FALSE(globalState.commandFailed);
+    EXPECT_EQ(dir.read("keep.bak"), "old\r\n");
+
+    loadText({"new"});
+    EXPECT_NE(waitingFor(WriteWindowKeys + "keep.bak\r").find("Overwrite file?"), std::string::npos);
+    start(ScriptOptions{});
+    loadText({"new"});
+    runKeys(WriteWindowKeys + "keep.bak\ry");
+    EXPECT_EQ(dir.read("keep.bak"), "new\x1a");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(Writing, BlockBytes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int beginLine, beginCol, endLine, endCol;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"columns 3 to 5 of one line", {"abcdefgh", "next"}, 1, 3, 1, 6, "cde\x1a"},
+        {"begin just after the first line", {"abc", "defg", "x"}, 1, 4, 2, 3, "\r\nde\x1a"},
+        {"inner lines whole, blanks dropped", {"  one  ", "two   ", "three"}, 1, 3, 3, 3, "one\r\ntwo\r\nth\x1a"},
+        {"end at column 1", {"ab", "cd"}, 1, 1, 2, 1, "ab\r\n\x1a"},
+        {"to the end of the line", {"ab cd"}, 1, 4, 1, 6, "cd\x1a"},
+    };
+    GlobalState& g = globalState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        std::filesystem::remove(dir.path + "/blk.txt");
+        loadText(c.lines);
+        runKeys(markBlock(c.beginLine, c.beginCol, c.endLine, c.endCol) + WriteBlockKeys + "blk.txt\r");
+        EXPECT_EQ(dir.read("blk.txt"), c.bytes);
+        EXPECT_EQ(g.currentWindow->fileName, "NONAME");
+    }
+}
+
+TEST_F(Writing, BlockOverAnExistingFileMakesNoBackup) {
+    dir.write("blk.txt", "old\r\n");
+    loadText({"abc"});
+    EXPECT_NE(waitingFor(markBlock(1, 1, 1, 3) + WriteBlockKeys + "blk.txt\r").find("Overwrite file?"),
+              std::string::npos);
+    start(ScriptOptions{});
+    loadText({"abc"});
+    runKeys(markBlock(1, 1, 1, 3) + WriteBlockKeys + "blk.txt\ry");
+    EXPECT_EQ(dir.read("blk.txt"), "ab\x1a");
+    EXPECT_FALSE(dir.exists("blk.bak"));
+}
+
+TEST_F(Writing, NoBlockShowsMessage26AndAsksNothing) {
+    loadText({"abc"});
+    EXPECT_NE(waitingFor(WriteBlockKeys).find("No block is defined"), std::string::npos);
+    start(ScriptOptions{});
+    loadText({"abc"});
+    runKeys(cursorTo(1, 2) + BlockBeginKeys + WriteBlockKeys + escAfterTypeahead());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST_F(Writing, DeviceTargetsAskNothingAndMakeNoBackup) {
+    // A real file behind a device name would take a backup and 1Ah.
+    dir.write("nul.txt", "not a file\r\n");
+    for (const char* name : {"nul\r", "nul.txt\r", "prn\r"}) {
+        SCOPED_TRACE(name);
+        start(ScriptOptions{});
+        loadText({"text"});
+        EXPECT_EQ(waitingFor(WriteWindowKeys + name), "");
+        EXPECT_EQ(waitingFor(markBlock(1, 1, 1, 3) + WriteBlockKeys + name), "");
+    }
+    EXPECT_EQ(dir.read("nul.txt"), "not a file\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(Writing, EveryViewOfTheTextTakesTheNewName) {
+    GlobalState& g = globalState;
+    dir.write("a.txt", "one\r\ntwo\r\n");
+    dir.write("b.txt", "other\r\n");
+    const std::string open = "\x0f\x01";  // ^O^A
+    runKeys(open + "a.txt\r" + open + "b.txt\r" + open + "a.txt\r");
+    ASSERT_EQ(g.currentWindow->fileName, "D:\\A.TXT");
+    const uint16_t text = g.currentWindow->textId;
+    runKeys(WriteWindowKeys + "new.txt\r");
+    int renamed = 0;
+    int others = 0;
+    const WindowDesc* w = g.firstWindow;
+    do {
+        if (w->textId == text) {
+            EXPECT_EQ(w->fileName, "D:\\NEW.TXT");
+            ++renamed;
+        } else {
+            EXPECT_NE(w->fileName, "D:\\NEW.TXT");
+            ++others;
+        }
+        w = w->next;
+    } while (w != g.firstWindow);
+    EXPECT_EQ(renamed, 2);
+    EXPECT_GE(others, 1);
+    EXPECT_EQ(dir.read("new.txt"), "one\r\ntwo\r\n\x1a");
+    EXPECT_EQ(dir.read("a.txt"), "one\r\ntwo\r\n");
+    int shown = 0;
+    for (int row = 2; row <= 25; ++row) shown += screenRowText(row).find("NEW.TXT") != std::string::npos;
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(Writing, WindowPromptStartsEmptyBlockPromptOffersTheLastAnswer) {
+    GlobalState& g = globalState;
+    loadText({"abc"});
+    runKeys(WriteWindowKeys + "w1.txt\r" + markBlock(1, 1, 1, 3) + WriteBlockKeys + "b1.txt\r");
+    EXPECT_EQ(g.lastWriteName, "D:\\B1.TXT");
+    waitingFor(WriteWindowKeys);
+    EXPECT_EQ(screenRowText(1), std::string(" File Name to Write to:").append(57, ' '));
+    start(ScriptOptions{});
+    g.lastWriteName = "D:\\B1.TXT";
+    loadText({"xyz"});
+    waitingFor(markBlock(1, 1, 1, 3) + WriteBlockKeys);
+    EXPECT_TRUE(startsWith(screenRowText(1), " Filename to Write to:  D:\\B1.TXT  ")) << screenRowText(1);
+    // Enter takes the offered name; the file is there, so the question comes.
+    start(ScriptOptions{});
+    g.lastWriteName = "D:\\B1.TXT";
+    loadText({"xyz"});
+    runKeys(markBlock(1, 1, 1, 3) + WriteBlockKeys + "\ry");
+    EXPECT_EQ(dir.read("b1.txt"), "xy\x1a");
+    // An empty answer writes nothing and keeps the remembered one.
+    runKeys(WriteBlockKeys + "\x18\r");
+    EXPECT_EQ(g.lastWriteName, "D:\\B1.TXT");
+    EXPECT_EQ(dir.read("b1.txt"), "xy\x1a");
+}
+
+// Bytes of the first two buffer blocks of bigText: the first fills the
+// limit exactly (4094 and its line break), the second stops where the next
+// line would take it one byte past the limit.
+constexpr size_t FirstBlock = 4096;
+constexpr size_t SecondBlock = 3505;
+
+// Those two blocks, then a mix of lengths over about 15 more blocks.
+std::vector<std::string> bigText() {
+    std::vector<std::string> lines = {pattern(998, 1), pattern(998, 2), pattern(998, 3), pattern(992, 4), pattern(100, 5),
+                                      pattern(1, 6), pattern(998, 7), pattern(998, 8), pattern(998, 9), pattern(500, 10),
+                                      pattern(590, 11)};
+    for (int i = 0; i < 900; ++i) lines.push_back(pattern(static_cast<size_t>(i * 37 % 130), static_cast<char>(i)));
+    lines.push_back(pattern(998, 7));
+    lines.push_back("");
+    return lines;
+}
+
+TEST_F(Writing, LongTextsDoNotDependOnWhereBlocksAreCut) {
+    const std::vector<std::string> lines = bigText();
+    ASSERT_GT(fileBytes(lines).size(), 5u * TransferBufferSize);
+    loadText(lines);
+    runKeys(WriteWindowKeys + "big.txt\r");
+    EXPECT_EQ(dir.read("big.txt"), fileBytes(lines));
+
+    // The whole text as a block: up to the end of its last line.
+    runKeys(markBlock(1, 1, static_cast<int>(lines.size()), 1) + WriteBlockKeys + "blk.txt\r");
+    EXPECT_EQ(dir.read("blk.txt"), fileBytes(lines));
+
+    // A one-byte line break moves the limit.
+    start(ScriptOptions{});
+    screenArea()[68] = 1;
+    screenArea()[69] = '\n';
+    loadText(lines);
+    runKeys(WriteWindowKeys + "lf.txt\r");
+    EXPECT_EQ(dir.read("lf.txt"), fileBytes(lines, "\n"));
+}
+
+TEST_F(Writing, FullDiskKeepsWhatWasWrittenWithout1Ah) {
+    // The disk fills at each host call in turn; once it is a buffer write,
+    // message 240 shows and the file holds whole earlier blocks only.
+    GlobalState& g = globalState;
+    const std::vector<std::string> lines = bigText();
+    const std::string all = fileBytes(lines);
+    std::set<size_t> kept;
+    bool sawSuccess = false;
+    for (int skip = 0; skip < 80 && !sawSuccess; ++skip) {
+        SCOPED_TRACE(skip);
+        start(ScriptOptions{});
+        loadText(lines);
+        std::filesystem::remove(dir.path + "/full.txt");
+        dosTestFailCall(ENOSPC, skip);
+        scriptKeys(escAfterTypeahead());
+        writeWindowText("D:\\FULL.TXT");
+        dosTestFailCall(0);
+        if (!g.commandFailed) {
+            sawSuccess = true;
+            EXPECT_EQ(dir.read("full.txt"), all);
+            continue;
+        }
+        if (!startsWith(messageRow(), "  !Disk write error occurred -")) continue;
+        std::string got = dir.read("full.txt");
+        EXPECT_EQ(all.compare(0, got.size(), got), 0);
+        EXPECT_LT(got.size(), all.size());
+        if (!got.empty()) {
+            EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
+        }
+        kept.insert(got.size());
+    }
+    EXPECT_TRUE(sawSuccess);
+    EXPECT_GT(kept.size(), 3u);  // several blocks got out before the disk filled
+    EXPECT_EQ(kept.count(FirstBlock), 1u);
+    EXPECT_EQ(kept.count(FirstBlock + SecondBlock), 1u);
+    EXPECT_EQ(*kept.begin(), 0u);
+}
+
+TEST_F(Writing, TargetsThatCannotBeCreated) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* message;
+    };
+    dir.write("ro.txt", "read only\r\n");
+    chmod((dir.path + "/ro.txt").c_str(), 0444);
+    const Case cases[] = {
+        {"read-only file", "D:\\RO.TXT", " File access denied -"},
+        {"missing folder", "D:\\NOSUCH\\X.TXT", " Path not found -"},
+    };
+    GlobalState& g = globalState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        loadText({"text"});
+        scriptKeys("\x1b");
+        writeWindowText(c.path);
+        EXPECT_TRUE(g.commandFailed);
+        EXPECT_TRUE(startsWith(messageRow(), c.message)) << messageRow();
+        start(ScriptOptions{});
+        loadText({"text"});
+        scriptKeys("\x1b");
+        g.blockBegin = makePos(g.currentWindow->topLine, 1);
+        g.blockEnd = makePos(g.currentWindow->topLine, 3);
+        g.blockHidden = false;
+        writeBlockText(c.path);
+        EXPECT_TRUE(startsWith(messageRow(), c.message)) << messageRow();
+    }
+    // Through the command the read-only file draws no question (it does not
+    // open for writing) and keeps its name on the window.
+    start(ScriptOptions{});
+    loadText({"text"});
+    runKeys(WriteWindowKeys + "ro.txt\r" + escAfterTypeahead());
+    EXPECT_EQ(g.currentWindow->fileName, "NONAME");
+    EXPECT_EQ(dir.read("ro.txt"), "read only\r\n");
+    EXPECT_FALSE(dir.exists("ro.bak"));
+}
+
+TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
+    // Every host call of the write fails in turn; whenever the backup step
+    // reports 103 or 104, nothing has been written and the file is intact.
+    GlobalState& g = globalState;
+    std::set<std::string> seen;
+    for (int skip = 0; skip < 12; ++skip) {
+        SCOPED_TRACE(skip);
+        start(ScriptOptions{});
+        dir.write("report.txt", "old\r\n");
+        dir.write("report.bak", "older\r\n");
+        loadText({"new"});
+        dosTestFailCall(EACCES, skip);
+        scriptKeys(escAfterTypeahead());
+        writeWindowText("D:\\REPORT.TXT");
+        dosTestFailCall(0);
+        if (!g.commandFailed) continue;
+        std::string m = messageRow();
+        for (const char* backupError : {" Message 103 -", "  Unable to create .BAK file -"}) {
+            if (!startsWith(m, backupError)) continue;
+            seen.insert(backupError);
+            EXPECT_EQ(dir.read("report.txt"), "old\r\n");
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u);
+
+    // An old backup that is read-only is not deleted: the rename refuses.
+    start(ScriptOptions{});
+    dir.write("report.txt", "old\r\n");
+    dir.write("report.bak", "older\r\n");
+    chmod((dir.path + "/report.bak").c_str(), 0444);
+    loadText({"new"});
+    runKeys(WriteWindowKeys + "report.txt\ry" + escAfterTypeahead());
+    EXPECT_EQ(dir.read("report.txt"), "old\r\n");
+    EXPECT_EQ(dir.read("report.bak"), "older\r\n");
+    EXPECT_EQ(g.currentWindow->fileName, "NONAME");
+}
+
+TEST_F(Writing, AbortKeyStopsTheWriteWithout1Ah) {
+    GlobalState& g = globalState;
+    const std::vector<std::string> lines = bigText();
+    loadText(lines);
+    scriptKeys(std::string(1, static_cast<char>(g.abortKey)) + escAfterTypeahead());
+    writeWindowText("D:\\AB.TXT");
+    EXPECT_TRUE(g.abortRequested);
+    std::string got = dir.read("ab.txt");
+    EXPECT_LT(got.size(), fileBytes(lines).size());
+    EXPECT_EQ(fileBytes(lines).compare(0, got.size(), got), 0);
+}
+
+}  // namespace
