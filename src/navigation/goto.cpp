@@ -26,7 +26,6 @@ constexpr MessageId MsgVersion = 343;
 
 constexpr const char* VersionText = "4.00A";
 constexpr uint8_t KeyEsc = 27;
-constexpr int NumberFieldWidth = 30;
 
 // The number prompt for line numbers. It answers as askNumber does (0 for
 // no answer, message 36 and 0 for something that is not a number, "+n" and
