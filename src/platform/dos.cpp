@@ -251,8 +251,11 @@ struct ResolvedPath {
 
 // Finds the host entry a DOS component names inside a host folder: an exact
 // name, else a case-insensitive match, else an entry whose DOS view equals
-// the component's; ties go to the lowest host name in byte order.
-bool findHostEntry(const std::string& folder, const std::string& component, std::string& found) {
+// the component's; ties go to the preferred name when it is among them (the
+// folder on the way to the current directory), else to the lowest host name
+// in byte order.
+bool findHostEntry(const std::string& folder, const std::string& component, std::string& found,
+                   const std::string* preferred = nullptr) {
     struct stat st;
     if (::lstat((folder == "/" ? "/" + component : folder + "/" + component).c_str(), &st) == 0) {
         found = component;
@@ -273,7 +276,9 @@ bool findHostEntry(const std::string& folder, const std::string& component, std:
             if (!haveCase || name < byCase) byCase = name;
             haveCase = true;
         } else if (!haveCase && dosViewOfHostName(name) == view) {
-            if (!haveView || name < byView) byView = name;
+            bool wins = !haveView || (preferred != nullptr ? name == *preferred || (byView != *preferred && name < byView)
+                                                           : name < byView);
+            if (wins) byView = name;
             haveView = true;
         }
     }
@@ -287,6 +292,16 @@ bool findHostEntry(const std::string& folder, const std::string& component, std:
         return true;
     }
     return false;
+}
+
+// The next folder of the drive's current directory below folder, when
+// folder lies on the way to it. Names the program turned into their 8.3
+// form (C:\WORK\LONGFOLD\NOTES.TXT) so come back to the folder the user is
+// in, even when a sibling shares its 8.3 form.
+const std::string* onCurrentPath(const DriveRecord& d, const std::vector<std::string>& folder) {
+    if (folder.size() >= d.current.size()) return nullptr;
+    if (!std::equal(folder.begin(), folder.end(), d.current.begin())) return nullptr;
+    return &d.current[folder.size()];
 }
 
 bool isHostDirectory(const std::string& path) {
@@ -344,7 +359,7 @@ bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result
             continue;
         }
         std::string host;
-        if (holdsWildcard(part) || !findHostEntry(joinHost(d.root, folder), part, host)) {
+        if (holdsWildcard(part) || !findHostEntry(joinHost(d.root, folder), part, host, onCurrentPath(d, folder))) {
             result = DosPathNotFound;
             return false;
         }
@@ -371,7 +386,7 @@ bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result
         out.wildcard = true;
     } else if (!last.empty()) {
         std::string host;
-        out.exists = findHostEntry(joinHost(d.root, folder), last, host);
+        out.exists = findHostEntry(joinHost(d.root, folder), last, host, onCurrentPath(d, folder));
         out.name = out.exists ? host : lowerAscii(last);
     }
     result = DosOk;

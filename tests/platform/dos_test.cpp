@@ -194,6 +194,30 @@ TEST_F(DosTest, PathsResolveComponentByComponent) {
 
 // ==== Drives and current directories ====
 
+// The program hands back the current directory in its 8.3 form; a sibling
+// with the same form must not take its place.
+TEST_F(DosTest, EightThreeFormLeadsBackToTheCurrentDirectory) {
+    fs::create_directories(box.at("longfolder-one"));
+    fs::create_directories(box.at("longfolder-two"));
+    box.write("longfolder-one/here.txt", "wrong");
+    box.write("longfolder-two/here.txt", "right");
+    dosAttachDrive('D', box.path);
+    std::string host;
+    uint16_t result = 99;
+    ASSERT_TRUE(dosPathToHost("D:\\LONGFOLD\\HERE.TXT", host, result));
+    EXPECT_EQ(host, box.path + "/longfolder-one/here.txt");  // no current directory there: the lowest name
+
+    dosSelectDrive(3);
+    ASSERT_EQ(dosChangeDirectory("D:\\longfolder-two"), DosOk);
+    std::string dir;
+    ASSERT_EQ(dosGetCurrentDirectory(0, dir), DosOk);
+    EXPECT_EQ(dir, "LONGFOLD");
+    ASSERT_TRUE(dosPathToHost("D:\\" + dir + "\\HERE.TXT", host, result));
+    EXPECT_EQ(host, box.path + "/longfolder-two/here.txt");
+    ASSERT_TRUE(dosPathToHost("D:\\LONGFOLD", host, result));
+    EXPECT_EQ(host, box.path + "/longfolder-two");
+}
+
 TEST_F(DosTest, DrivesAndCurrentDirectories) {
     std::string dir;
     EXPECT_EQ(dosCurrentDrive(), 2);

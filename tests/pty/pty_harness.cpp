@@ -94,7 +94,7 @@ const VTermParserCallbacks Fallbacks = {
     nullptr, nullptr, nullptr, nullptr, oscFallback, nullptr, nullptr,
 };
 
-// One colour component of an X colour spec ("rgb:RR/GG/BB", 1 to 4 hex
+// One colour component of an X colour name ("rgb:RR/GG/BB", 1 to 4 hex
 // digits each), scaled to 0..255; -1 when it is no number.
 int xComponent(const std::string& s) {
     if (s.empty() || s.size() > 4) return -1;
@@ -111,9 +111,9 @@ int xComponent(const std::string& s) {
     return static_cast<int>((v * 255 + max / 2) / max);
 }
 
-bool parseXColour(const std::string& spec, Rgb& out) {
-    if (spec.rfind("rgb:", 0) != 0) return false;
-    std::string rest = spec.substr(4);
+bool parseXColour(const std::string& name, Rgb& out) {
+    if (name.rfind("rgb:", 0) != 0) return false;
+    std::string rest = name.substr(4);
     size_t a = rest.find('/');
     size_t b = a == std::string::npos ? a : rest.find('/', a + 1);
     if (b == std::string::npos) return false;

@@ -45,7 +45,9 @@ void runKeys(const std::string& keys) {
 }
 
 TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "peruz-test-XXXXXX").string();
+    // Eight characters, so that the folder's DOS name is its own and not
+    // shared with other test folders.
+    std::string templ = (std::filesystem::temp_directory_path() / "pzXXXXXX").string();
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) std::abort();
