@@ -12,9 +12,6 @@ namespace {
 
 constexpr uint8_t CriticalErrorVector = 0x24;
 constexpr uint8_t CodeZeroHighByte = 13;   // a noted code 0 must still read as an error
-constexpr MessageId MsgCriticalError = 128;
-constexpr MessageId MsgShortWrite = 240;
-
 }  // namespace
 
 // Written only by the handler and by ioStatus; a plain static record, so

@@ -18,11 +18,6 @@ namespace {
 constexpr int NameFieldWidth = 66;
 constexpr int ExtensionFieldWidth = 6;
 constexpr int ExtensionLength = 3;
-constexpr MessageId MsgNoWildcards = 49;
-constexpr MessageId MsgInvalidPath = 122;
-constexpr MessageId MsgNewDirectory = 317;
-constexpr MessageId MsgExtension = 377;
-
 }  // namespace
 
 // Asks for a name, offering the remembered answer. A non-empty answer is

@@ -28,12 +28,6 @@ constexpr int NewFilePauseMs = 1500;
 // carried to the next fill instead of being cut.
 constexpr int CarryWindow = MaxReadLine + 1;
 
-constexpr MessageId MsgAccessDenied = 5;
-constexpr MessageId MsgDevice = 34;
-constexpr MessageId MsgCriticalError = 128;
-constexpr MessageId MsgNewFile = 301;
-constexpr MessageId MsgReading = 325;
-
 bool holdsWildcard(const std::string& name) {
     return name.find_first_of("?*") != std::string::npos;
 }

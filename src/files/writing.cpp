@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr MessageId MsgNoBlock = 26;
-constexpr MessageId MsgCannotDeleteBackup = 103;
-constexpr MessageId MsgCannotMakeBackup = 104;
-constexpr MessageId MsgBlockPrompt = 310;
-constexpr MessageId MsgOverwrite = 319;
-constexpr MessageId MsgWindowPrompt = 386;
 constexpr uint8_t EndOfFileMark = 0x1A;
 const char* const BackupExtension = "BAK";
 

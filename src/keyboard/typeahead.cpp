@@ -12,9 +12,6 @@ namespace {
 
 constexpr int RingSize = 256;
 constexpr int KeysPerPoll = 6;
-constexpr MessageId MsgCommandAborted = 37;
-constexpr MessageId MsgTypeaheadOverflow = 21;
-
 bool ringFull() {
     GlobalState& g = globalState;
     return (g.typeaheadIn + 1) % RingSize == g.typeaheadOut;

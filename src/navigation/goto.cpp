@@ -16,14 +16,6 @@
 
 namespace {
 
-constexpr MessageId MsgInvalidMarker = 28;
-constexpr MessageId MsgMarkerNotSet = 29;
-constexpr MessageId MsgMarkerNotViewable = 30;
-constexpr MessageId MsgPressEsc = 305;
-constexpr MessageId MsgGoToColumn = 311;
-constexpr MessageId MsgGoToLine = 312;
-constexpr MessageId MsgVersion = 343;
-
 constexpr const char* VersionText = "4.00A";
 constexpr uint8_t KeyEsc = 27;
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr MessageId MsgPressEsc = 305;
-constexpr MessageId MsgWorking = 327;
 constexpr uint8_t KeyEsc = 27;
 
 std::string cutToWidth(const std::string& text) {

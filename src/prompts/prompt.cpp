@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int NumberFieldWidth = 30;
-constexpr MessageId MsgInvalidInteger = 36;
-
 enum : uint8_t {
     KeyWordLeft = 1,     // ^A
     KeyHome = 2,         // ^B

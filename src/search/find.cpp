@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr MessageId MsgNoBlock = 26;
-constexpr MessageId MsgNotFound = 38;
-constexpr MessageId MsgOptions = 318;
-constexpr MessageId MsgSearchFor = 323;
-constexpr MessageId MsgSearching = 326;
 constexpr int OptionsFieldWidth = 10;
 constexpr int OptionsLength = 6;
 

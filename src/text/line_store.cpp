@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr MessageId MsgInsufficientMemory = 35;
-constexpr MessageId MsgLineTooLong = 41;
-constexpr MessageId MsgRamBytesFree = 328;
-
 // An exactly sized empty line (capacity 0) stores no buffer; its text points
 // here so that copies of zero bytes from it stay well defined.
 uint8_t noText[1] = {0x20};

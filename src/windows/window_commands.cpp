@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr MessageId MsgWindowTooSmall = 22;
-constexpr MessageId MsgNoMoreWindows = 127;
-constexpr MessageId MsgPathnamePrompt = 320;
-constexpr MessageId MsgWorking = 327;
-
 // A window of six rows or more can be split.
 bool splittable(const WindowDesc* w) {
     return w->lastRow - w->firstRow > 4;
