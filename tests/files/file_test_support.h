@@ -40,12 +40,7 @@ protected:
 };
 
 // The lines of the window's text from its first line, each up to its length.
-inline std::vector<std::string> textLines(const WindowDesc* w) {
-    std::vector<std::string> out;
-    for (LineDesc* l = firstLine(w->topLine); l != nullptr; l = l->next)
-        out.emplace_back(reinterpret_cast<const char*>(l->text), static_cast<size_t>(lineLength(l)));
-    return out;
-}
+inline std::vector<std::string> textLines(const WindowDesc* w) { return textLines(w->topLine); }
 
 // Keys that acknowledge an error shown after the keyboard was polled: an
 // error display empties the typeahead first, so the Esc must still be in

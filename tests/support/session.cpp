@@ -79,21 +79,34 @@ bool TempDir::exists(const std::string& name) const {
     return std::filesystem::exists(path + "/" + name);
 }
 
+std::vector<LineDesc*> makeText(const std::vector<std::string>& lines) {
+    std::vector<LineDesc*> out;
+    for (const std::string& s : lines) {
+        LineDesc* l = newLine(static_cast<int>(s.size()));
+        if (l == nullptr) break;
+        if (!s.empty()) std::memcpy(l->text, s.data(), s.size());
+        if (!out.empty()) insertAfter(out.back(), l);
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::string lineString(const LineDesc* line) {
+    return std::string(reinterpret_cast<const char*>(line->text), static_cast<size_t>(lineLength(line)));
+}
+
+std::vector<std::string> textLines(LineDesc* anyLine) {
+    std::vector<std::string> out;
+    for (const LineDesc* l = firstLine(anyLine); l != nullptr; l = l->next) out.push_back(lineString(l));
+    return out;
+}
+
 void loadText(const std::vector<std::string>& lines) {
     GlobalState& g = globalState;
     WindowDesc* w = g.currentWindow;
     dropText(w);
-    LineDesc* prev = nullptr;
-    LineDesc* first = nullptr;
-    for (const std::string& s : lines) {
-        LineDesc* l = newLine(static_cast<int>(s.size()));
-        for (size_t i = 0; i < s.size(); ++i) l->text[i] = static_cast<uint8_t>(s[i]);
-        l->next = nullptr;
-        l->prev = nullptr;
-        if (prev) insertAfter(prev, l); else first = l;
-        prev = l;
-    }
-    w->topLine = w->curLine = first;
+    std::vector<LineDesc*> text = makeText(lines);
+    w->topLine = w->curLine = text.empty() ? nullptr : text.front();
     w->cursorRow = 1;
     w->cursorCol = 1;
     w->leftCol = 1;

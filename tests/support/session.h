@@ -33,6 +33,15 @@ struct TempDir {
     bool exists(const std::string& name) const;
 };
 
+// A new text of the given lines made with the line store (each line's
+// capacity by the rule in force); the lines in order.
+std::vector<LineDesc*> makeText(const std::vector<std::string>& lines);
+
+// A line's characters up to its length, and every line of a text from its
+// first line.
+std::string lineString(const LineDesc* line);
+std::vector<std::string> textLines(LineDesc* anyLine);
+
 // A text in memory for the current window: lines as given, the window's
 // view reset to the first line, cursor at row 1, column 1.
 void loadText(const std::vector<std::string>& lines);

@@ -16,27 +16,11 @@ namespace {
 
 constexpr uint64_t SmallArena = 65536;
 
-std::string lineString(const LineDesc* l) {
-    std::string s;
-    for (int c = 1; c <= lineLength(l); ++c) s += static_cast<char>(lineChar(l, c));
-    return s;
-}
-
 // A line holding s, exactly as the file reader would make it.
 LineDesc* lineOf(const std::string& s) {
     LineDesc* l = newLine(static_cast<int>(s.size()));
     if (l != nullptr && !s.empty()) std::memcpy(l->text, s.data(), s.size());
     return l;
-}
-
-std::vector<LineDesc*> textOf(const std::vector<std::string>& lines) {
-    std::vector<LineDesc*> out;
-    for (const std::string& s : lines) {
-        LineDesc* l = lineOf(s);
-        if (!out.empty()) insertAfter(out.back(), l);
-        out.push_back(l);
-    }
-    return out;
 }
 
 class LineStore : public ::testing::Test {
@@ -220,7 +204,7 @@ TEST_F(LineStore, FreeMemoryText) {
 }
 
 TEST_F(LineStore, LinkingAndMembership) {
-    std::vector<LineDesc*> t = textOf({"one", "two", "three"});
+    std::vector<LineDesc*> t = makeText({"one", "two", "three"});
     LineDesc* mid = lineOf("between");
     insertAfter(t[0], mid);
     EXPECT_EQ(t[0]->next, mid);
@@ -230,7 +214,7 @@ TEST_F(LineStore, LinkingAndMembership) {
     EXPECT_EQ(firstLine(t[2]), t[0]);
     EXPECT_EQ(firstLine(t[0]), t[0]);
 
-    std::vector<LineDesc*> other = textOf({"x"});
+    std::vector<LineDesc*> other = makeText({"x"});
     EXPECT_TRUE(textHolds(t[1], t[0]));
     EXPECT_TRUE(textHolds(t[1], t[2]));
     EXPECT_TRUE(textHolds(t[1], t[1]));
@@ -281,7 +265,7 @@ TEST_F(LineStore, SplitMovesText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.line << " at " << c.col);
-        std::vector<LineDesc*> t = textOf({c.line, "after"});
+        std::vector<LineDesc*> t = makeText({c.line, "after"});
         LineDesc* n = splitLine(makePos(t[0], c.col));
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(lineString(t[0]), c.left);
@@ -298,7 +282,7 @@ TEST_F(LineStore, SplitMovesText) {
 
 TEST_F(LineStore, SplitMovesDisplayedMarkers) {
     GlobalState& g = globalState;
-    std::vector<LineDesc*> t = textOf({"abcdef"});
+    std::vector<LineDesc*> t = makeText({"abcdef"});
     g.markers[0] = makePos(t[0], 2);
     g.markers[1] = makePos(t[0], 3);
     g.markers[2] = makePos(t[0], 6);
@@ -330,7 +314,7 @@ TEST_F(LineStore, SplitMovesDisplayedMarkers) {
 TEST_F(LineStore, SplitLeavesHiddenMarkers) {
     GlobalState& g = globalState;
     g.markersHidden = true;
-    std::vector<LineDesc*> t = textOf({"abcdef"});
+    std::vector<LineDesc*> t = makeText({"abcdef"});
     g.markers[4] = makePos(t[0], 5);
     LineDesc* n = splitLine(makePos(t[0], 2));
     ASSERT_NE(n, nullptr);
@@ -354,7 +338,7 @@ TEST_F(LineStore, SplitMovesBlockEnds) {
     GlobalState& g = globalState;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.begin << ".." << c.end << " split " << c.split);
-        std::vector<LineDesc*> t = textOf({"abcdefghij"});
+        std::vector<LineDesc*> t = makeText({"abcdefghij"});
         g.blockBegin = makePos(t[0], c.begin);
         g.blockEnd = makePos(t[0], c.end);
         g.blockHidden = false;
@@ -371,7 +355,7 @@ TEST_F(LineStore, SplitMovesBlockEnds) {
     }
 
     // A hidden block moves its ends all the same, but no line is flagged.
-    std::vector<LineDesc*> t = textOf({"abcdefghij", "klm"});
+    std::vector<LineDesc*> t = makeText({"abcdefghij", "klm"});
     g.blockBegin = makePos(t[0], 4);
     g.blockEnd = makePos(t[1], 2);
     g.blockHidden = true;
@@ -384,7 +368,7 @@ TEST_F(LineStore, SplitMovesBlockEnds) {
 
 TEST_F(LineStore, JoinAppendsTheNextLine) {
     GlobalState& g = globalState;
-    std::vector<LineDesc*> t = textOf({"ab", "cdef", "tail"});
+    std::vector<LineDesc*> t = makeText({"ab", "cdef", "tail"});
     g.markers[3] = makePos(t[1], 2);
     g.markers[5] = makePos(t[2], 1);
     joinNext(t[0], 5);
@@ -412,7 +396,7 @@ TEST_F(LineStore, JoinAppendsTheNextLine) {
 TEST_F(LineStore, JoinWithHiddenMarkersMovesThemUnflagged) {
     GlobalState& g = globalState;
     g.markersHidden = true;
-    std::vector<LineDesc*> t = textOf({"ab", "cd"});
+    std::vector<LineDesc*> t = makeText({"ab", "cd"});
     g.markers[0] = makePos(t[1], 1);
     joinNext(t[0], 2);
     EXPECT_TRUE(posOnLine(g.markers[0], t[0]));
@@ -422,7 +406,7 @@ TEST_F(LineStore, JoinWithHiddenMarkersMovesThemUnflagged) {
 
 TEST_F(LineStore, JoinKeepsBlockEndsOffFreedLines) {
     GlobalState& g = globalState;
-    std::vector<LineDesc*> t = textOf({"ab", "cdef"});
+    std::vector<LineDesc*> t = makeText({"ab", "cdef"});
     g.blockBegin = makePos(t[0], 1);
     g.blockEnd = makePos(t[1], 3);
     joinNext(t[0], 2);
@@ -432,7 +416,7 @@ TEST_F(LineStore, JoinKeepsBlockEndsOffFreedLines) {
 
 TEST_F(LineStore, JoinTooLongLeavesBothLines) {
     GlobalState& g = globalState;
-    std::vector<LineDesc*> t = textOf({"ab", "cdef"});
+    std::vector<LineDesc*> t = makeText({"ab", "cdef"});
     g.markers[1] = makePos(t[1], 1);
     scriptKeys("\x1b");
     joinNext(t[0], 997);  // 997 + 4 columns
@@ -452,8 +436,8 @@ TEST_F(LineStore, JoinTooLongLeavesBothLines) {
 TEST_F(LineStore, FreeTextClearsMarkersAndBlock) {
     GlobalState& g = globalState;
     g.markersHidden = true;  // markers are cleared even while hidden
-    std::vector<LineDesc*> a = textOf({"one", "two", "three"});
-    std::vector<LineDesc*> b = textOf({"other"});
+    std::vector<LineDesc*> a = makeText({"one", "two", "three"});
+    std::vector<LineDesc*> b = makeText({"other"});
     g.markers[2] = makePos(a[1], 3);
     g.markers[7] = makePos(a[2], 9);
     g.markers[8] = makePos(b[0], 2);
@@ -474,7 +458,7 @@ TEST_F(LineStore, FreeTextClearsMarkersAndBlock) {
     g.blockBegin = makePos(b[0], 1);
     g.blockEnd = makePos(b[0], 3);
     g.blockHidden = false;
-    std::vector<LineDesc*> c = textOf({"x", "y"});
+    std::vector<LineDesc*> c = makeText({"x", "y"});
     freeText(c[0]);
     EXPECT_TRUE(posOnLine(g.blockBegin, b[0]));
     EXPECT_FALSE(g.blockHidden);
@@ -483,7 +467,7 @@ TEST_F(LineStore, FreeTextClearsMarkersAndBlock) {
 }
 
 TEST_F(LineStore, PositionOnFreedLineMatchesNoLiveLine) {
-    std::vector<LineDesc*> t = textOf({"gone"});
+    std::vector<LineDesc*> t = makeText({"gone"});
     TextPos stale = makePos(t[0], 2);
     void* oldAddress = t[0];
     freeText(t[0]);

@@ -56,21 +56,6 @@ inline std::vector<WindowDesc*> makeRing(const std::vector<int>& heights, const 
     return ring;
 }
 
-// A new text of the given lines (each line's capacity by the usual rule);
-// the lines in order.
-inline std::vector<LineDesc*> makeText(const std::vector<std::string>& lines) {
-    std::vector<LineDesc*> out;
-    for (const std::string& s : lines) {
-        LineDesc* l = newLine(static_cast<int>(s.size()));
-        for (size_t i = 0; i < s.size(); ++i) l->text[i] = static_cast<uint8_t>(s[i]);
-        l->next = nullptr;
-        l->prev = nullptr;
-        if (!out.empty()) insertAfter(out.back(), l);
-        out.push_back(l);
-    }
-    return out;
-}
-
 // n lines "line01", "line02", ...
 inline std::vector<std::string> numberedLines(int n) {
     std::vector<std::string> out;
@@ -110,12 +95,6 @@ inline int indexOf(const LineDesc* line) {
     int i = 0;
     for (const LineDesc* p = line; p->prev != nullptr; p = p->prev) ++i;
     return i;
-}
-
-inline std::string lineString(const LineDesc* line) {
-    std::string s;
-    for (int c = 1; c <= lineLength(line); ++c) s += static_cast<char>(lineChar(line, c));
-    return s;
 }
 
 inline int lineCount(const LineDesc* any) {
