@@ -36,4 +36,5 @@ void terminalStop();
 bool scriptKeyAvailable();
 uint8_t scriptReadKey();
 bool scriptWaitForInput();
+void scriptAwaitKey();
 void scriptDelay(int milliseconds);

@@ -140,7 +140,7 @@ bool consoleWaitForInput() {
 void consoleAwaitKey() {
     switch (consoleState.backend) {
     case ConsoleBackendKind::Terminal: terminalAwaitKey(); break;
-    case ConsoleBackendKind::Script: scriptKeyAvailable(); break;
+    case ConsoleBackendKind::Script: scriptAwaitKey(); break;
     case ConsoleBackendKind::None: break;
     }
 }

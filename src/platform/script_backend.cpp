@@ -14,12 +14,13 @@
 namespace {
 
 constexpr int IdleMark = -1;
+constexpr int WaitMark = -2;  // keys behind it come once the program waits for one
 // This many "no key" answers in a row, with no idle wait between them, mean
 // the program waits for a key in a loop of its own.
 constexpr long StarvedAfter = 1000000;
 
 struct ScriptState {
-    std::deque<int> items;  // key bytes 0..255 and idle marks
+    std::deque<int> items;  // key bytes 0..255, idle and wait marks
     long emptyAnswers = 0;  // "no key" answers since the last key or idle wait
     int delayTotal = 0;     // milliseconds asked of consoleDelay
 };
@@ -35,6 +36,7 @@ std::string trimmedRow(int row) {
 [[noreturn]] void starve() {
     script.emptyAnswers = 0;
     std::string why = script.items.empty() ? "the script is used up" : "the script holds an idle mark";
+    if (!script.items.empty() && script.items.front() == WaitMark) why = "the script holds a wait mark";
     throw ScriptStarved("the program waits for a key but " + why + "; message line: \"" + trimmedRow(1) + "\"");
 }
 
@@ -67,6 +69,8 @@ void scriptTerminalBytes(const std::string& bytes) {
 
 void scriptIdle() { script.items.push_back(IdleMark); }
 
+void scriptWhenWaiting() { script.items.push_back(WaitMark); }
+
 bool scriptUsedUp() { return script.items.empty(); }
 
 int scriptDelayTotal() { return script.delayTotal; }
@@ -92,7 +96,7 @@ uint8_t screenChar(int row, int col) {
 // ==== Backend calls ====
 
 bool scriptKeyAvailable() {
-    if (!script.items.empty() && script.items.front() != IdleMark) {
+    if (!script.items.empty() && script.items.front() >= 0) {
         script.emptyAnswers = 0;
         return true;
     }
@@ -103,17 +107,29 @@ bool scriptKeyAvailable() {
 // The PC console would block here until a key comes; a script that has
 // none to give can only end the run.
 uint8_t scriptReadKey() {
-    if (script.items.empty() || script.items.front() == IdleMark) starve();
+    if (script.items.empty() || script.items.front() < 0) starve();
     script.emptyAnswers = 0;
     int key = script.items.front();
     script.items.pop_front();
     return static_cast<uint8_t>(key);
 }
 
+// The main loop went idle: idle marks are passed, and so are wait marks (an
+// idle program waits for its next key too).
 bool scriptWaitForInput() {
     script.emptyAnswers = 0;
-    while (!script.items.empty() && script.items.front() == IdleMark) script.items.pop_front();
+    while (!script.items.empty() && script.items.front() < 0) script.items.pop_front();
     return !script.items.empty();
+}
+
+// A wait loop of the program found no key: a wait mark is passed.
+void scriptAwaitKey() {
+    if (!script.items.empty() && script.items.front() == WaitMark) {
+        script.items.pop_front();
+        script.emptyAnswers = 0;
+        return;
+    }
+    scriptKeyAvailable();
 }
 
 void scriptDelay(int milliseconds) { script.delayTotal += milliseconds; }

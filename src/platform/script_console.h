@@ -1,8 +1,11 @@
 // The scripted console used by the tests: keys come from a script, the screen
 // is the video memory array, nothing touches the terminal.
 //
-// A script holds key bytes and idle marks. At an idle mark no key is offered
-// until the program goes idle (the main loop calls consoleWaitForInput). When
+// A script holds key bytes, idle marks and wait marks. At an idle mark no
+// key is offered until the program goes idle (the main loop calls
+// consoleWaitForInput); at a wait mark, until the program waits for a key
+// (a prompt, a question or an error display found none, or it went idle),
+// as a user types the answer once the question shows. When
 // the script is used up and the main loop goes idle, consoleWaitForInput
 // returns false and the main loop returns. When the program keeps asking for
 // a key with the script used up (a prompt, an error waiting for Esc), the run
@@ -31,6 +34,7 @@ void scriptStart(const ScriptOptions& options = ScriptOptions{});
 void scriptKeys(const std::string& pcKeyBytes);        // bytes as the PC console gives them
 void scriptTerminalBytes(const std::string& bytes);    // raw terminal bytes, decoded as the terminal backend decodes them
 void scriptIdle();                                     // an idle mark
+void scriptWhenWaiting();                              // a wait mark
 bool scriptUsedUp();
 int scriptDelayTotal();                                // milliseconds of consoleDelay so far
 

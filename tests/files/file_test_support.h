@@ -42,12 +42,10 @@ protected:
 // The lines of the window's text from its first line, each up to its length.
 inline std::vector<std::string> textLines(const WindowDesc* w) { return textLines(w->topLine); }
 
-// Keys that acknowledge an error shown after the keyboard was polled: an
-// error display empties the typeahead first, so the Esc must still be in
-// the keyboard then. Each poll takes at most six keys and the ring holds
-// 255; the error display throws the other keys away.
-inline std::string escAfterTypeahead() {
-    return std::string(300, 'q') + "\x1b";
+// Esc, typed once the program waits for a key (an error on show).
+inline void escWhenWaiting() {
+    scriptWhenWaiting();
+    scriptKeys("\x1b");
 }
 
 inline std::string messageRow() {

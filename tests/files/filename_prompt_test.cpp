@@ -188,12 +188,14 @@ TEST_F(DefaultExtension, AnswersBecomeThreeUpperCaseLetters) {
 TEST_F(DefaultExtension, WildcardsAreRefusedAndAskedAgain) {
     GlobalState& g = globalState;
     setInstalledDefaultExtension("TXT");
-    // While the error waits, every poll takes up to six keys and the ring
-    // keeps what is not yet taken, so keys after the Esc are lost when the
-    // display empties the ring again. The ^X that follow fill that gap and
-    // do no harm to the next answer.
-    const std::string ack = escAfterTypeahead() + std::string(300, '\x18');
-    scriptKeys("*\r" + ack + "t?\r" + ack + "md\r");
+    // Each answer is typed once the question (or the error) shows.
+    scriptKeys("*\r");
+    escWhenWaiting();
+    scriptWhenWaiting();
+    scriptKeys("t?\r");
+    escWhenWaiting();
+    scriptWhenWaiting();
+    scriptKeys("md\r");
     defaultExtensionCommand();
     EXPECT_TRUE(g.commandFailed);
     EXPECT_EQ(installedDefaultExtension(), "MD");

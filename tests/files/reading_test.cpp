@@ -276,7 +276,7 @@ TEST_F(Reading, FailingDiskAtEveryCall) {
         SCOPED_TRACE(skip);
         start(ScriptOptions{});
         dosTestFailCall(EIO, skip);
-        scriptKeys(escAfterTypeahead());
+        escWhenWaiting();
         openFileInWindow("D:\\T.TXT");
         dosTestFailCall(0);
         EXPECT_EQ(g.memoryReserve, 4000);
@@ -306,7 +306,7 @@ TEST_F(Reading, OutOfMemoryHalfWayKeepsWhatFitted) {
     std::string bytes;
     for (int i = 0; i < 4000; ++i) bytes += pattern(60, static_cast<char>(i)) + "\r\n";
     dir.write("big.txt", bytes);
-    scriptKeys(escAfterTypeahead());
+    escWhenWaiting();
     openFileInWindow("D:\\BIG.TXT");
     EXPECT_TRUE(scriptUsedUp());  // message 35 was shown once and acknowledged
     EXPECT_FALSE(g.commandFailed);
@@ -329,7 +329,8 @@ TEST_F(Reading, AbortKeyDuringReadingFails) {
     for (int i = 0; i < 500; ++i) bytes += pattern(60) + "\r\n";
     dir.write("t.txt", bytes);
     g.abortArmed = true;
-    scriptKeys(std::string(1, static_cast<char>(g.abortKey)) + escAfterTypeahead());
+    scriptKeys(std::string(1, static_cast<char>(g.abortKey)));
+    escWhenWaiting();
     openFileInWindow("D:\\T.TXT");
     EXPECT_TRUE(g.commandFailed);
     EXPECT_TRUE(g.abortRequested);

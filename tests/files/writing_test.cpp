@@ -207,7 +207,9 @@ TEST_F(Writing, NoBlockShowsMessage26AndAsksNothing) {
     EXPECT_NE(waitingFor(WriteBlockKeys).find("No block is defined"), std::string::npos);
     start(ScriptOptions{});
     loadText({"abc"});
-    runKeys(cursorTo(1, 2) + BlockBeginKeys + WriteBlockKeys + escAfterTypeahead());
+    scriptKeys(cursorTo(1, 2) + BlockBeginKeys + WriteBlockKeys);
+    escWhenWaiting();
+    runKeys("");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
 }
 
@@ -331,7 +333,7 @@ TEST_F(Writing, FullDiskKeepsWhatWasWrittenWithout1Ah) {
         loadText(lines);
         std::filesystem::remove(dir.path + "/full.txt");
         dosTestFailCall(ENOSPC, skip);
-        scriptKeys(escAfterTypeahead());
+        escWhenWaiting();
         writeWindowText("D:\\FULL.TXT");
         dosTestFailCall(0);
         if (!g.commandFailed) {
@@ -389,7 +391,9 @@ TEST_F(Writing, TargetsThatCannotBeCreated) {
     // open for writing) and keeps its name on the window.
     start(ScriptOptions{});
     loadText({"text"});
-    runKeys(WriteWindowKeys + "ro.txt\r" + escAfterTypeahead());
+    scriptKeys(WriteWindowKeys + "ro.txt\r");
+    escWhenWaiting();
+    runKeys("");
     EXPECT_EQ(g.currentWindow->fileName, "NONAME");
     EXPECT_EQ(dir.read("ro.txt"), "read only\r\n");
     EXPECT_FALSE(dir.exists("ro.bak"));
@@ -407,7 +411,7 @@ TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
         dir.write("report.bak", "older\r\n");
         loadText({"new"});
         dosTestFailCall(EACCES, skip);
-        scriptKeys(escAfterTypeahead());
+        escWhenWaiting();
         writeWindowText("D:\\REPORT.TXT");
         dosTestFailCall(0);
         if (!g.commandFailed) continue;
@@ -426,7 +430,9 @@ TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
     dir.write("report.bak", "older\r\n");
     chmod((dir.path + "/report.bak").c_str(), 0444);
     loadText({"new"});
-    runKeys(WriteWindowKeys + "report.txt\ry" + escAfterTypeahead());
+    scriptKeys(WriteWindowKeys + "report.txt\ry");
+    escWhenWaiting();
+    runKeys("");
     EXPECT_EQ(dir.read("report.txt"), "old\r\n");
     EXPECT_EQ(dir.read("report.bak"), "older\r\n");
     EXPECT_EQ(g.currentWindow->fileName, "NONAME");
@@ -436,7 +442,8 @@ TEST_F(Writing, AbortKeyStopsTheWriteWithout1Ah) {
     GlobalState& g = globalState;
     const std::vector<std::string> lines = bigText();
     loadText(lines);
-    scriptKeys(std::string(1, static_cast<char>(g.abortKey)) + escAfterTypeahead());
+    scriptKeys(std::string(1, static_cast<char>(g.abortKey)));
+    escWhenWaiting();
     writeWindowText("D:\\AB.TXT");
     EXPECT_TRUE(g.abortRequested);
     std::string got = dir.read("ab.txt");

@@ -213,6 +213,27 @@ TEST_F(ConsoleTest, KeysAndIdleMarks) {
     EXPECT_TRUE(scriptUsedUp());
 }
 
+// A wait mark holds the keys behind it until a wait loop finds no key, or
+// until the program goes idle.
+TEST_F(ConsoleTest, WaitMarksHoldKeysUntilTheProgramWaits) {
+    scriptKeys("a");
+    scriptWhenWaiting();
+    scriptKeys("\x1b");
+    EXPECT_EQ(consoleReadKey(), 'a');
+    EXPECT_FALSE(consoleKeyAvailable());
+    EXPECT_FALSE(consoleKeyAvailable());
+    consoleAwaitKey();
+    ASSERT_TRUE(consoleKeyAvailable());
+    EXPECT_EQ(consoleReadKey(), 0x1B);
+
+    scriptWhenWaiting();
+    scriptKeys("b");
+    EXPECT_FALSE(consoleKeyAvailable());
+    EXPECT_TRUE(consoleWaitForInput());
+    EXPECT_EQ(consoleReadKey(), 'b');
+    EXPECT_TRUE(scriptUsedUp());
+}
+
 TEST_F(ConsoleTest, TerminalBytesAreDecoded) {
     scriptTerminalBytes("\x1B[1;5Dq\x7F\x1B");
     std::string keys;

@@ -31,11 +31,6 @@ protected:
     }
 };
 
-// Acknowledges an error shown after the answer: the error display empties
-// the typeahead, so the Esc must still be in the keyboard then. Every wait
-// for a key polls up to six more and the ring holds 255; the display throws
-// the other keys away.
-const std::string Ack = std::string(300, 'q') + "\x1b";
 
 const std::string Home = ext(0x47);
 const std::string End = ext(0x4F);
@@ -215,10 +210,10 @@ TEST_F(Number, Answers) {
         {"-30\r", -20, false},   {"3-\r", 7, false},       {"\r", 10, false},
         {"$1F\r", 31, false},    {"+$A\r", 20, false},     {"70000\r", 4464, false},
         {"40000\r", -25536, false}, {"0\r", 0, false},     {" 5\r", 5, false},
-        {"--5\r", -5, false},    {"+0\r", 0, false},       {"x\r" + Ack, 0, true},
-        {"5x\r" + Ack, 0, true},   {"+\r" + Ack, 0, true},     {"$\r" + Ack, 0, true},
-        {"$G\r" + Ack, 0, true},   {"2147483648\r" + Ack, 0, true}, {"99999999999\r" + Ack, 0, true},
-        {"123456789012345678901234567\r" + Ack, 0, true},
+        {"--5\r", -5, false},    {"+0\r", 0, false},       {"x\r", 0, true},
+        {"5x\r", 0, true},       {"+\r", 0, true},         {"$\r", 0, true},
+        {"$G\r", 0, true},       {"2147483648\r", 0, true}, {"99999999999\r", 0, true},
+        {"123456789012345678901234567\r", 0, true},
         {"2147483647\r", -1, false},
     };
     GlobalState& g = globalState;
@@ -227,6 +222,11 @@ TEST_F(Number, Answers) {
         g.commandFailed = false;
         g.abortRequested = false;
         scriptKeys(c.keys);
+        if (c.invalid) {
+            // Esc, once the error shows.
+            scriptWhenWaiting();
+            scriptKeys("\x1b");
+        }
         EXPECT_EQ(askNumber(messageText(312), 10), c.result);
         EXPECT_EQ(g.commandFailed, c.invalid);
         if (c.invalid) {
