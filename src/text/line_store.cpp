@@ -286,14 +286,13 @@ LineDesc* splitLine(const TextPos& at) {
     return nl;
 }
 
-void joinNext(LineDesc* line, int shift) {
+namespace {
+
+// Appends the line after line at column k + 1 and frees it; line holds at
+// least k + m columns, m being the length of the line appended.
+void appendNext(LineDesc* line, int k, int m) {
     GlobalState& g = globalState;
     LineDesc* nl = line->next;
-    if (nl == nullptr) return;
-    int k = std::max(shift, 0);
-    int m = lineLength(nl);
-    if (!ensureCapacity(line, k + m)) return;
-
     bool moved = false;
     for (TextPos& mk : g.markers) {
         if (posOnLine(mk, nl)) {
@@ -311,4 +310,24 @@ void joinNext(LineDesc* line, int shift) {
     line->next = nl->next;
     if (line->next != nullptr) line->next->prev = line;
     freeLine(nl);
+}
+
+}  // namespace
+
+void joinNext(LineDesc* line, int shift) {
+    LineDesc* nl = line->next;
+    if (nl == nullptr) return;
+    int k = std::max(shift, 0);
+    int m = lineLength(nl);
+    if (!ensureCapacity(line, k + m)) return;
+    appendNext(line, k, m);
+}
+
+void joinNextGrown(LineDesc* line, int shift) {
+    LineDesc* nl = line->next;
+    if (nl == nullptr) return;
+    int k = std::max(shift, 0);
+    int m = lineLength(nl);
+    if (static_cast<int>(line->capacity) < k + m && !ensureCapacity(line, k + m)) return;
+    appendNext(line, k, m);
 }

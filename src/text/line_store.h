@@ -49,6 +49,9 @@ int lineLength(const LineDesc* line);
 void insertAfter(LineDesc* line, LineDesc* newOne);
 LineDesc* splitLine(const TextPos& at);    // the new line, or null
 void joinNext(LineDesc* line, int shift);
+// joinNext for a line already grown to hold shift + the next line's length:
+// it is grown again only when it cannot hold them.
+void joinNextGrown(LineDesc* line, int shift);
 LineDesc* firstLine(LineDesc* anyLine);
 bool textHolds(const LineDesc* start, const TextPos& wanted);
 bool textHolds(const LineDesc* start, const LineDesc* wanted);

@@ -256,6 +256,7 @@ void joinAtCursor() {
     int shift = w->cursorCol - 1;
     // Grow first: moving views and block ends onto a line that then cannot
     // take the join would leave views whose cursor row misses their line.
+    // The join then takes the grown line as it is, without a second growth.
     if (!ensureCapacity(line, shift + lineLength(following))) return;
     if (posOnLine(g.blockBegin, following)) {
         g.blockBegin = makePos(line, g.blockBegin.col + shift);
@@ -263,7 +264,7 @@ void joinAtCursor() {
     }
     if (posOnLine(g.blockEnd, following)) g.blockEnd = makePos(line, g.blockEnd.col + shift);
     repairViews(following);
-    joinNext(line, shift);
+    joinNextGrown(line, shift);
 }
 
 // Line n of the current window's text becomes its top and cursor line; past

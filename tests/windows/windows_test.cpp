@@ -3,6 +3,7 @@
 // joining at the cursor.
 #include <gtest/gtest.h>
 
+#include "platform/runtime.h"
 #include "windows/window_test_support.h"
 
 using namespace wintest;
@@ -429,6 +430,30 @@ TEST(CursorSplitJoin, SplitThenJoinGivesTheLineBack) {
     EXPECT_EQ(g.blockBegin.col, 8);
     EXPECT_TRUE(posOnLine(g.blockEnd, t[0]));
     EXPECT_EQ(g.blockEnd.col, 10);
+}
+
+// The join grows the cursor line once: with fresh room for one exact-sized
+// buffer of the joined length but not for two, it still succeeds.
+TEST(CursorSplitJoin, JoinGrowsTheLineOnlyOnce) {
+    ScriptOptions o;
+    o.arenaBytes = 65536;
+    std::vector<WindowDesc*> r = makeRing({24}, o);
+    GlobalState& g = globalState;
+    const std::string tail(400, 'x');
+    std::vector<LineDesc*> t = showText(r[0], {"ab", tail}, 0, 1);
+    g.exactCapacity = true;  // as while a file is read
+    r[0]->cursorCol = 3;     // 2 + 400 columns: a buffer of 403 bytes
+    HeapFigures f = heapFigures();
+    const uint64_t freshAboveReserve = 600;
+    ASSERT_NE(heapAlloc(f.top - 4016 - f.highWater - freshAboveReserve), nullptr);
+    ASSERT_LT(heapFigures().largestFree, 403u);
+    scriptKeys("\x1b");
+    joinAtCursor();
+    EXPECT_FALSE(g.commandFailed);
+    EXPECT_EQ(lineString(t[0]), "ab" + tail);
+    EXPECT_EQ(t[0]->next, nullptr);
+    EXPECT_EQ(static_cast<int>(t[0]->capacity), 402);
+    EXPECT_TRUE(viewConsistent(r[0]));
 }
 
 TEST(CursorSplitJoin, FailedJoinChangesNothing) {
