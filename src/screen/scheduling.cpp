@@ -95,13 +95,18 @@ bool idleUpdate() {
     return !g.repaintAll && !g.cursorPending;
 }
 
+// A sideways move of the current window's view moves its cursor on the
+// screen, so the cursor is placed again: the scroll after a line move may
+// already have placed it, and cleared the request, from the old view.
 void keepColumnVisible(WindowDesc* w) {
     GlobalState& g = globalState;
     int lastShown = g.screen.columns - 1;  // the cursor may stand on any of the 80 columns
+    const int16_t before = w->leftCol;
     if (w->cursorCol < w->leftCol)
         w->leftCol = w->cursorCol;
     else if (w->cursorCol >= w->leftCol + lastShown)
         w->leftCol = static_cast<int16_t>(w->cursorCol - lastShown);
+    if (w->leftCol != before && w == g.currentWindow) g.cursorPending = true;
 }
 
 void keepColumnsVisible() {

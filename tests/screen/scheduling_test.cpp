@@ -373,4 +373,26 @@ TEST(SchedulingSession, LineDownAtTheBottomRowScrollsOneLine) {
     EXPECT_EQ(screenRowText(2).substr(69, 8), "Byte 199");
 }
 
+// A column command and a line-down at the bottom row typed in one burst: the
+// scroll places the cursor before any idle pass has moved the view sideways,
+// and the view's move must bring the cursor back to its cell.
+TEST(SchedulingSession, CursorFollowsASidewaysMoveAfterAScrolledLine) {
+    struct Case {
+        const char* column;
+        int wantLeftCol, wantCursorCol;
+    } cases[] = {{"200", 121, 79}, {"1", 1, 0}};
+    startSession();
+    runKeys("");
+    loadText(numberedLines(40));
+    runKeys(std::string(22, '\x18'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        runKeys(std::string("\x0a\x03") + c.column + "\r\x18");
+        WindowDesc* w = globalState.currentWindow;
+        EXPECT_EQ(w->leftCol, c.wantLeftCol);
+        EXPECT_EQ(biosCursor.row, 24);
+        EXPECT_EQ(biosCursor.col, c.wantCursorCol);
+    }
+}
+
 }  // namespace
