@@ -45,6 +45,16 @@ bool canCreate(const std::string& name) {
     return true;
 }
 
+// Opens name for reading and writing; true when the status check finds no
+// error. A critical error noted by an earlier call that nobody examined
+// makes a good open count as failed, and the handle it got is closed again.
+bool openChecked(const std::string& name, DosHandle& h) {
+    const bool gotHandle = dosOpen(name, AccessReadWrite, h) == DosOk;
+    if (ioStatus() == 0) return true;
+    if (gotHandle) dosClose(h);
+    return false;
+}
+
 }  // namespace
 
 // ==== File tests ====
@@ -52,8 +62,7 @@ bool canCreate(const std::string& name) {
 // True for a name DOS opens as a character device (CON, NUL, /dev/null).
 bool isDevice(const std::string& name) {
     DosHandle h = -1;
-    dosOpen(name, AccessReadWrite, h);
-    if (ioStatus() != 0) return false;
+    if (!openChecked(name, h)) return false;
     uint16_t info = 0;
     dosDeviceInfo(h, info);
     dosClose(h);
@@ -64,8 +73,7 @@ bool isDevice(const std::string& name) {
 bool fileExists(const std::string& name) {
     if (isDevice(name)) return false;
     DosHandle h = -1;
-    dosOpen(name, AccessReadWrite, h);
-    if (ioStatus() != 0) return false;
+    if (!openChecked(name, h)) return false;
     dosClose(h);
     return true;
 }
@@ -94,9 +102,10 @@ void openFileInWindow(const std::string& name) {
         bool opened = false;
         DosHandle h = -1;
         if (n != noName) {
-            dosOpen(n, AccessReadWrite, h);
+            const bool gotHandle = dosOpen(n, AccessReadWrite, h) == DosOk;
             uint16_t s = ioStatus();
             if ((s >> 8) != 0) {
+                if (gotHandle) dosClose(h);
                 showError(MsgCriticalError);
                 return;
             }
@@ -167,8 +176,11 @@ void readTextFile(const std::string& name) {
     showMessage(messageText(MsgReading));
 
     DosHandle file = -1;
-    dosOpen(name, AccessReadWrite, file);
-    if (checkIo()) return;
+    const bool gotHandle = dosOpen(name, AccessReadWrite, file) == DosOk;
+    if (checkIo()) {
+        if (gotHandle) dosClose(file);
+        return;
+    }
 
     g.memoryReserve = ReadingReserve;
     splitKeepCursor();

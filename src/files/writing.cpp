@@ -81,9 +81,13 @@ void finishGather(Gather& out, bool complete, const std::string& name) {
 }
 
 // Creates (or truncates) the file to write; false after the error is shown.
+// A critical error noted by an earlier call that nobody examined makes a
+// good create count as failed; the handle it got is closed again.
 bool createTarget(const std::string& name, DosHandle& file) {
-    dosCreate(name, file);
-    return !checkIo();
+    const bool gotHandle = dosCreate(name, file) == DosOk;
+    if (!checkIo()) return true;
+    if (gotHandle) dosClose(file);
+    return false;
 }
 
 // ==== Backup names ====

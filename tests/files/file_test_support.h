@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "platform/dos.h"
 #include "platform/script_console.h"
 #include "shell/global_state.h"
@@ -33,6 +34,18 @@ protected:
         runKeys("");
         dosAttachDrive('D', dir.path);
         dosSelectDrive(3);
+    }
+
+    // The handle the next open is given: the lowest one not in use, so it
+    // changes when an operation leaves a handle open.
+    DosHandle firstFreeHandle() {
+        dir.write("probe.tmp", "");
+        DosHandle h = -1;
+        dosOpen("D:\\PROBE.TMP", 0, h);
+        dosClose(h);
+        ioStatus();
+        std::filesystem::remove(dir.path + "/probe.tmp");
+        return h;
     }
 
     TempDir dir;

@@ -272,9 +272,11 @@ TEST_F(Reading, FailingDiskAtEveryCall) {
     const std::vector<std::string> all = expectedLines(bytes);
     GlobalState& g = globalState;
     bool sawSuccess = false;
-    for (int skip = 0; skip < 12 && !sawSuccess; ++skip) {
+    bool sawFailure = false;
+    for (int skip = 0; skip < 12; ++skip) {
         SCOPED_TRACE(skip);
         start(ScriptOptions{});
+        const DosHandle freeBefore = firstFreeHandle();
         dosTestFailCall(EIO, skip);
         escWhenWaiting();
         openFileInWindow("D:\\T.TXT");
@@ -283,18 +285,26 @@ TEST_F(Reading, FailingDiskAtEveryCall) {
         EXPECT_FALSE(g.exactCapacity);
         std::vector<std::string> lines = textLines(g.currentWindow);
         if (g.commandFailed) {
+            sawFailure = true;
             EXPECT_EQ(messageRow().rfind("  DOS critical error - Device not ready -", 0), 0u) << messageRow();
+            // The lines read so far, then the part split off at the cursor;
+            // with none read, the two empty halves of the cursor line.
             ASSERT_FALSE(lines.empty());
             lines.pop_back();
+            if (lines == std::vector<std::string>{""}) lines.clear();
             ASSERT_LE(lines.size(), all.size());
             EXPECT_TRUE(std::equal(lines.begin(), lines.end(), all.begin()));
         } else {
             // A failing close at the end is not examined at once; its note
             // waits for the next status check.
             EXPECT_EQ(lines, all);
-            sawSuccess = ioStatus() == 0;
+            if (ioStatus() == 0) sawSuccess = true;
         }
+        // A failing close leaves a note that makes the next good open look
+        // failed; the handle that open got is closed all the same.
+        EXPECT_EQ(firstFreeHandle(), freeBefore);
     }
+    EXPECT_TRUE(sawFailure);
     EXPECT_TRUE(sawSuccess);
 }
 
@@ -352,6 +362,16 @@ TEST_F(Reading, DeviceAndExistenceTests) {
     EXPECT_FALSE(fileExists("D:\\NUL"));
     EXPECT_FALSE(fileExists("D:\\RO.TXT"));  // it does not open for writing
     EXPECT_EQ(ioStatus(), 0);
+
+    // A critical error noted earlier makes a good open count as failed;
+    // the handle it got is closed all the same.
+    const DosHandle freeBefore = firstFreeHandle();
+    criticalError.occurred = 1;
+    EXPECT_FALSE(isDevice("D:\\HERE.TXT"));
+    EXPECT_EQ(firstFreeHandle(), freeBefore);
+    dosTestFailCall(EIO, 1);  // the close in the device test fails
+    EXPECT_FALSE(fileExists("D:\\HERE.TXT"));
+    EXPECT_EQ(firstFreeHandle(), freeBefore);
 }
 
 // Two windows in the ring, the second current, both counted as open.

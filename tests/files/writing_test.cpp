@@ -438,6 +438,32 @@ TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
     EXPECT_EQ(g.currentWindow->fileName, "NONAME");
 }
 
+TEST_F(Writing, AFailingDiskLeavesNoHandleOpen) {
+    // Every host call of a write over an existing file fails in turn. A
+    // failing close is not examined at once: its note makes the next good
+    // create count as failed, and the handle it got is closed all the same.
+    GlobalState& g = globalState;
+    for (const std::string& command : {WriteWindowKeys, WriteBlockKeys}) {
+        for (int skip = 0; skip < 12; ++skip) {
+            SCOPED_TRACE(command == WriteBlockKeys ? "block" : "window");
+            SCOPED_TRACE(skip);
+            start(ScriptOptions{});
+            dir.write("old.txt", "old\r\n");
+            loadText({"new"});
+            g.blockBegin = makePos(g.currentWindow->topLine, 1);
+            g.blockEnd = makePos(g.currentWindow->topLine, 3);
+            g.blockHidden = false;
+            const DosHandle freeBefore = firstFreeHandle();
+            dosTestFailCall(EIO, skip);
+            scriptKeys(command + "old.txt\ry");
+            escWhenWaiting();
+            runKeys("");
+            dosTestFailCall(0);
+            EXPECT_EQ(firstFreeHandle(), freeBefore);
+        }
+    }
+}
+
 TEST_F(Writing, AbortKeyStopsTheWriteWithout1Ah) {
     GlobalState& g = globalState;
     const std::vector<std::string> lines = bigText();
