@@ -79,9 +79,10 @@ void redrawFrom(const Edit& ed, int k) {
     GlobalState& g = globalState;
     const EditField& f = ed.field;
     if (!f.visible) return;
-    // Characters go as far as the screen; the blanks after them only to the
-    // field's end (find's field holds answers longer than that).
-    const int lastCol = std::min<int>(f.colOffset + f.width - 2, g.screen.columns);
+    // The blanks after the characters go to the field's end, or as far as
+    // the longest answer reaches where that is further (find's field holds
+    // answers longer than its blanked width), never past the screen.
+    const int lastCol = std::min<int>(f.colOffset + std::max(f.width - 2, f.maxLen), g.screen.columns);
     const uint8_t textAttr = attr(AttrMessage);
     const int len = length(ed);
     for (int i = std::max(k, 1); i <= len && f.colOffset + i <= g.screen.columns; ++i) {

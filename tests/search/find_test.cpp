@@ -209,6 +209,11 @@ TEST_F(Find, TheSearchTextHoldsSixtySevenCharacters) {
     // The field starts right after the prompt, so 67 characters reach the
     // last screen column.
     EXPECT_EQ(runToWait(FindKeys + std::string(68, 'x')), " Search for: " + std::string(67, 'x') + "\"");
+    // Rubbed out again, the last columns are blank.
+    startSession();
+    runKeys("");
+    load({"abc"});
+    EXPECT_EQ(runToWait(FindKeys + std::string(67, 'x') + "\x08\x08"), " Search for: " + std::string(65, 'x') + "\"");
 
     startSession();
     runKeys("");
