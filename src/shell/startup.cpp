@@ -53,6 +53,20 @@ void appendCut(std::string& s, const std::string& more) {
     s += more.substr(0, MaxKeystrokes - s.size());
 }
 
+// The abort key caught by the main loop itself, between two commands: that
+// happens only while the command line is replayed, and its notice has
+// already discarded the rest of the replay. No command runs for the request
+// to stop, so it goes, with the error flag and any sequence the replay had
+// begun; left standing, it would cut short the next command the user types.
+void dropAbortBetweenCommands() {
+    GlobalState& g = globalState;
+    g.abortRequested = false;
+    g.commandFailed = false;
+    g.pendingCount = 0;
+    g.repaintAll = true;
+    g.cursorPending = true;
+}
+
 void printUsage(int screenRows) {
     const char* name = screenRows == 43 ? "peruz43" : "peruz";
     std::printf("Usage: %s [FILE]...\n", name);
@@ -194,7 +208,9 @@ void runMainLoop() {
     GlobalState& g = globalState;
     g.quitRequested = false;
     while (!g.quitRequested) {
-        if (pollKeyboard()) {
+        bool keyInRing = pollKeyboard();
+        if (g.abortRequested) dropAbortBetweenCommands();
+        if (keyInRing) {
             handleKey();
             continue;
         }

@@ -200,6 +200,37 @@ TEST_F(StartUp, AbortKeyDuringTheReplayDropsTheRest) {
     EXPECT_EQ(g.currentWindow->fileName, "NONAME");
 }
 
+// An abort caught by the main loop between two replayed keys has no command
+// to stop: once acknowledged, the user's next command runs as usual, and a
+// sequence the discarded replay had begun does not swallow its first key.
+TEST_F(StartUp, AbortBetweenReplayedCommandsLeavesTheNextCommandAlone) {
+    TempDir dir;
+    std::string a = dir.write("a.txt", "a\r\n");
+    std::string b = dir.write("b.txt", "b\r\n");
+    struct Case {
+        const char* name;
+        int replayedKeysTaken;
+    };
+    const Case cases[] = {{"before the first replayed key", 0}, {"between ^O and ^A", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSession({a, a});
+        for (int i = 0; i < c.replayedKeysTaken; ++i) {
+            ASSERT_TRUE(pollKeyboard());
+            handleKey();
+        }
+        scriptKeys("\x15\x1b");
+        scriptIdle();
+        runKeys(OpenKeys + b + "\r");
+        GlobalState& g = globalState;
+        EXPECT_FALSE(g.quitRequested);
+        EXPECT_EQ(g.windowCount, 1);
+        EXPECT_NE(g.currentWindow->fileName.find("\\B.TXT"), std::string::npos) << g.currentWindow->fileName;
+        EXPECT_FALSE(g.abortRequested);
+        EXPECT_FALSE(g.commandFailed);
+    }
+}
+
 TEST_F(StartUp, MainLoopEndsWhenTheLastWindowCloses) {
     startSession();
     runKeys("\x0b\x11");
