@@ -138,7 +138,7 @@ Key letterKey(char final) {
 }
 
 // CSI n ~ (and rxvt's $ ^ @ finals for Shift, Ctrl, Ctrl-Shift).
-void decodeTilde(std::string& out, int number, int mods) {
+void decodeTilde(const KeyDecoder& d, std::string& out, int number, int mods) {
     switch (number) {
     case 1: case 7: putCursorKey(out, Key::Home, mods); return;
     case 2: putCursorKey(out, Key::Ins, mods); return;
@@ -156,6 +156,9 @@ void decodeTilde(std::string& out, int number, int mods) {
     static const int shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
     for (int i = 0; i < 8; ++i)
         if (shifted[i] == number) return putFunctionKey(out, i + 3, mods | ModShift);
+    // F11 and F12 have no PC key, except where they are Shift-F1 and Shift-F2.
+    if (d.shiftedFunctionKeysAsF11 && (number == 23 || number == 24))
+        putFunctionKey(out, number - 22, mods | ModShift);
 }
 
 void decodeCsi(const KeyDecoder& d, char final, std::string& out) {
@@ -167,7 +170,7 @@ void decodeCsi(const KeyDecoder& d, char final, std::string& out) {
         if (final == '$') mods |= ModShift;
         if (final == '^') mods |= ModCtrl;
         if (final == '@') mods |= ModCtrl | ModShift;
-        decodeTilde(out, first, mods);
+        decodeTilde(d, out, first, mods);
         return;
     }
     if (first > 1) return;  // a count before a letter final is no key
@@ -265,6 +268,10 @@ void decodeGround(KeyDecoder& d, uint8_t byte, std::string& out) {
 bool keyDecodePending(const KeyDecoder& d) { return d.state != DecodeState::Ground; }
 
 int64_t keyDecodeDeadline(const KeyDecoder& d) { return d.lastByteMs + EscTimeoutMs; }
+
+void keyDecodeHold(KeyDecoder& d, int64_t nowMs) {
+    if (keyDecodePending(d) && nowMs > d.lastByteMs) d.lastByteMs = nowMs;
+}
 
 void keyDecodeSettle(KeyDecoder& d, std::string& out) {
     if (d.state == DecodeState::Esc) out.push_back('\x1B');

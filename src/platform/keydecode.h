@@ -27,6 +27,9 @@ struct KeyDecoder {
     int utf8Length = 0;
     bool utf8Discard = false;   // Alt with a non-ASCII character: dropped
     int64_t lastByteMs = 0;     // when the last byte of the pending sequence came
+    // The Linux console and rxvt send Shift-F1 and Shift-F2 as the codes
+    // of F11 and F12 (their Shift-F3 to Shift-F10 are F13 to F20).
+    bool shiftedFunctionKeysAsF11 = false;
 };
 
 // Decodes one byte that arrived at nowMs, appending whole keys to out. A
@@ -35,6 +38,10 @@ void keyDecodeByte(KeyDecoder& d, uint8_t byte, int64_t nowMs, std::string& out)
 // Settles a pending sequence when EscTimeoutMs passed since its last byte:
 // a lone Esc becomes 27, Esc O becomes Alt-O, anything else is dropped.
 void keyDecodeExpire(KeyDecoder& d, int64_t nowMs, std::string& out);
+// Bytes that were read at nowMs may have waited since before the last look
+// found none: a pending sequence stays open for them, so that time nobody
+// was reading cannot split a key's sequence in two.
+void keyDecodeHold(KeyDecoder& d, int64_t nowMs);
 // Settles a pending sequence now, whatever the time.
 void keyDecodeSettle(KeyDecoder& d, std::string& out);
 bool keyDecodePending(const KeyDecoder& d);

@@ -20,6 +20,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/console.h"
+
 // ==== Heap arena ====
 
 namespace {
@@ -289,7 +291,10 @@ void runtimeRunExitChain() {
     }
 }
 
+// The terminal is given back first, so that the message stays readable
+// after the program.
 void runtimeFatal(const char* what) {
+    consoleStop();
     std::fprintf(stderr, "peruz: %s\n", what);
     std::fflush(stderr);
     runtimeRunExitChain();

@@ -68,15 +68,18 @@ struct TerminalState {
     int shownCol = -1;
     int shownVisible = -1;
     int shownBlock = -1;
-    bool sendCursorShape = true;   // the terminal understands DECSCUSR
+    // How the cursor shape is set: DECSCUSR, or the Linux console's own
+    // sequence (which would print the final byte of DECSCUSR).
+    const char* underlineShape = "\033[4 q";
+    const char* blockShape = "\033[2 q";
     ColourModel model = ColourModel::Mono;
     int pcColour[16] = {};         // terminal colour of each PC colour
     short pairOf[16][8] = {};      // colour pair of each fg/bg, 0 when none yet
     short nextPair = 1;
     CellLook looks[256];
     wchar_t glyph[256] = {};
-    struct sigaction oldActions[16];
-    int oldSignals[16] = {};
+    struct sigaction oldActions[32];
+    int oldSignals[32] = {};
     int oldCount = 0;
 };
 
@@ -85,8 +88,15 @@ TerminalState term;
 // Read by the signal handlers: the terminal is raw and what puts it back.
 volatile sig_atomic_t terminalRaw = 0;
 volatile sig_atomic_t cursorShapeSent = 0;
+const char* restoreShape = "\033[0 q";  // the terminal's own cursor shape back
 char restoreSequence[512];
 volatile size_t restoreLength = 0;
+
+// The fatal handlers run on a stack of their own, so that a stack overflow
+// still gives the terminal back.
+alignas(16) char signalStack[64 * 1024];
+stack_t oldSignalStack;
+bool signalStackSet = false;
 
 constexpr uint32_t PcPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -136,7 +146,7 @@ void addRestoreCapability(const char* name) {
 void emergencyRestore() {
     if (!terminalRaw) return;
     terminalRaw = 0;
-    if (cursorShapeSent) writeAll("\033[0 q", 5);
+    if (cursorShapeSent) writeAll(restoreShape, std::strlen(restoreShape));
     writeAll(restoreSequence, restoreLength);
     tcsetattr(STDIN_FILENO, TCSANOW, &term.savedTermios);
 }
@@ -158,10 +168,12 @@ extern "C" void onResizeSignal(int) {
     errno = saved;
 }
 
-// Ends the process after the terminal is given back; the fatal ones are
-// re-raised with their default action (a core dump where enabled).
-constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process gives the terminal
+// back first and is then re-raised with that action (a core dump where
+// enabled); the fatal ones are those of a crash.
+constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE};
+constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 void installHandler(int sig, void (*handler)(int), int flags) {
     struct sigaction action;
@@ -184,17 +196,32 @@ void saveSignalHandlers() {
     for (int sig : TerminatingSignals) save(sig);
     for (int sig : FatalSignals) save(sig);
     save(SIGWINCH);
+    save(SIGXFSZ);
 }
 
 void installSignalHandlers() {
+    stack_t stack{};
+    stack.ss_sp = signalStack;
+    stack.ss_size = sizeof signalStack;
+    signalStackSet = sigaltstack(&stack, &oldSignalStack) == 0;
+    int onStack = signalStackSet ? SA_ONSTACK : 0;
     for (int sig : TerminatingSignals) installHandler(sig, onTerminateSignal, 0);
-    for (int sig : FatalSignals) installHandler(sig, onTerminateSignal, SA_RESETHAND);
+    for (int sig : FatalSignals) installHandler(sig, onTerminateSignal, SA_RESETHAND | onStack);
     installHandler(SIGWINCH, onResizeSignal, SA_RESTART);
+    // A write past the file-size limit then fails with EFBIG: a short
+    // write, as on a full disk.
+    installHandler(SIGXFSZ, SIG_IGN, 0);
 }
 
 void restoreSignalHandlers() {
     for (int i = term.oldCount - 1; i >= 0; --i) sigaction(term.oldSignals[i], &term.oldActions[i], nullptr);
     term.oldCount = 0;
+}
+
+void restoreSignalStack() {
+    if (!signalStackSet) return;
+    sigaltstack(&oldSignalStack, nullptr);
+    signalStackSet = false;
 }
 
 // The terminal is gone: give back what can be given and end as a hang-up.
@@ -206,6 +233,15 @@ void restoreSignalHandlers() {
 }
 
 // ==== Colours and glyphs ====
+
+bool hasCapability(const char* name) {
+    char* cap = tigetstr(const_cast<char*>(name));
+    return cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] != '\0';
+}
+
+bool capabilityIs(const char* name, const char* value) {
+    return hasCapability(name) && std::strcmp(tigetstr(const_cast<char*>(name)), value) == 0;
+}
 
 int nearestXterm256(uint32_t rgb) {
     int best = 16;
@@ -351,7 +387,7 @@ void drawCell(int row, int col, uint16_t word) {
 // A cursor of at least three scan lines is the block (insert) cursor,
 // anything thinner the underline: 0607h and 0B0Ch underline, 0507h and
 // 090Ch block.
-bool blockShape(uint16_t shape) {
+bool isBlockShape(uint16_t shape) {
     int start = shape >> 8 & 0x1F;
     int end = shape & 0x1F;
     return start > end || end - start >= 2;
@@ -384,6 +420,9 @@ void readInput() {
         return;
     }
     int64_t now = nowMs();
+    // Only a look that found nothing to read lets a pending Esc time out;
+    // bytes that waited while the program was busy still complete it.
+    keyDecodeHold(term.decoder, now);
     for (ssize_t i = 0; i < n; ++i) keyDecodeByte(term.decoder, buffer[i], now, term.keys);
 }
 
@@ -416,6 +455,7 @@ bool startTerminalBackend() {
         return false;
     }
     saveSignalHandlers();
+    use_tioctl(TRUE);  // the terminal's size, not a stale LINES and COLUMNS
     term.screen = newterm(nullptr, stdout, stdin);
     if (term.screen == nullptr) {
         const char* name = std::getenv("TERM");
@@ -423,6 +463,17 @@ bool startTerminalBackend() {
         return false;
     }
     set_term(term.screen);
+    if (!hasCapability("cup")) {
+        // Without cursor addressing (a "dumb" terminal) nothing of the
+        // screen could be shown.
+        endwin();
+        delscreen(term.screen);
+        term.screen = nullptr;
+        restoreSignalHandlers();
+        const char* name = std::getenv("TERM");
+        std::fprintf(stderr, "peruz: terminal type \"%s\" cannot show the screen\n", name != nullptr ? name : "");
+        return false;
+    }
     if (pipe(term.resizePipe) != 0) {
         endwin();
         delscreen(term.screen);
@@ -448,6 +499,7 @@ bool startTerminalBackend() {
     raw();
     noecho();
     nonl();
+    typeahead(-1);  // input is ours: ncurses neither looks for it nor breaks up its output
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
@@ -458,8 +510,10 @@ bool startTerminalBackend() {
     setUpGlyphs();
     for (CellLook& look : term.looks) look = CellLook{};
     const char* name = std::getenv("TERM");
-    // The Linux console would print the final byte of DECSCUSR.
-    term.sendCursorShape = name == nullptr || std::strncmp(name, "linux", 5) != 0;
+    bool linuxConsole = name != nullptr && std::strncmp(name, "linux", 5) == 0;
+    term.underlineShape = linuxConsole ? "\033[?2c" : "\033[4 q";
+    term.blockShape = linuxConsole ? "\033[?6c" : "\033[2 q";
+    restoreShape = linuxConsole ? "\033[?0c" : "\033[0 q";
 
     // Raw keys: no signals, no flow control, no ^V or ^O, no CR to NL.
     termios rawMode = term.savedTermios;
@@ -476,6 +530,7 @@ bool startTerminalBackend() {
 
     term.active = true;
     term.decoder = KeyDecoder{};
+    term.decoder.shiftedFunctionKeysAsF11 = capabilityIs("kf11", "\033[23~") && capabilityIs("kf13", "\033[25~");
     term.keys.clear();
     term.keysRead = 0;
     term.inputEnded = false;
@@ -498,8 +553,6 @@ bool terminalKeyAvailable() {
     if (now - term.lastPollMs >= 1) {
         term.lastPollMs = now;
         pollInput(0);
-    } else {
-        keyDecodeExpire(term.decoder, now, term.keys);
     }
     if (haveKey()) return true;
     if (term.inputEnded && !keyDecodePending(term.decoder)) hangUp();
@@ -581,14 +634,18 @@ void terminalFlush() {
         if (!visible && term.shownVisible != 0) curs_set(0);
         move(row, col);
         refresh();
-        if (visible && term.shownVisible != 1) curs_set(1);
+        if (visible && term.shownVisible != 1) {
+            curs_set(1);
+            term.shownBlock = -1;  // the normal cursor may have brought the terminal's own shape back
+        }
         term.shownVisible = visible;
         term.shownRow = row;
         term.shownCol = col;
     }
-    int block = blockShape(biosCursor.shape) ? 1 : 0;
-    if (term.sendCursorShape && block != term.shownBlock) {
-        writeAll(block ? "\033[2 q" : "\033[4 q", 5);
+    int block = isBlockShape(biosCursor.shape) ? 1 : 0;
+    if (block != term.shownBlock) {
+        const char* shape = block ? term.blockShape : term.underlineShape;
+        writeAll(shape, std::strlen(shape));
         cursorShapeSent = 1;
         term.shownBlock = block;
     }
@@ -598,13 +655,15 @@ void terminalStop() {
     if (!term.active) return;
     terminalFlush();
     term.active = false;
-    restoreSignalHandlers();
-    if (cursorShapeSent) writeAll("\033[0 q", 5);
+    if (cursorShapeSent) writeAll(restoreShape, std::strlen(restoreShape));
     cursorShapeSent = 0;
     curs_set(1);
     endwin();
     tcsetattr(STDIN_FILENO, TCSANOW, &term.savedTermios);
     terminalRaw = 0;
+    // Only now: a signal on the way still found the terminal put back.
+    restoreSignalHandlers();
+    restoreSignalStack();
     delscreen(term.screen);
     term.screen = nullptr;
     for (int& fd : term.resizePipe) {

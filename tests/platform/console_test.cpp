@@ -1,14 +1,26 @@
 // The console as plain memory and the scripted console: BIOS scrolling and
 // cursor, the EGA answer, the status port, start-up values taken from the
 // script options, idle marks, delays and the end of a starved run. Then the
-// terminal backend in a pseudo-terminal: glyphs, palette, cursor shape and
-// the terminal given back after a crash.
+// terminal backend in a pseudo-terminal: keys by terminal type and under
+// load, glyphs, palette, cursor shapes, the terminal's size, and the
+// terminal given back on a fatal error, a crash and a signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "pty/pty_harness.h"
@@ -17,6 +29,80 @@
 namespace {
 
 uint16_t& cellAt(int row, int col) { return videoMemory[row * VideoColumns + col]; }
+
+// The terminal backend in a child process on a pseudo-terminal. The child
+// runs body, which reports through reportFd; once it has reported its first
+// byte, typed is written to its keyboard. The result is all the child wrote
+// to the terminal and all it reported; the child is killed after 10 s.
+struct PtyRun {
+    std::string output;
+    std::string reported;
+    int status = -1;
+    termios modesBefore{};  // the terminal's modes before the child and after it
+    termios modesAfter{};
+};
+
+PtyRun runBackendInPty(const char* termName, const std::string& typed, void (*body)(int reportFd)) {
+    PtyRun run;
+    int report[2];
+    if (pipe(report) != 0) return run;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) return run;
+    tcgetattr(master, &run.modesBefore);
+    if (pid == 0) {
+        close(report[0]);
+        setenv("TERM", termName, 1);
+        unsetenv("NO_COLOR");
+        body(report[1]);
+        _exit(0);
+    }
+    close(report[1]);
+    auto start = std::chrono::steady_clock::now();
+    bool typedYet = false;
+    bool exited = false;
+    bool masterOpen = true;  // until the child's side is gone
+    bool reportOpen = true;
+    for (;;) {
+        pollfd fds[2] = {{masterOpen ? master : -1, POLLIN, 0}, {reportOpen ? report[0] : -1, POLLIN, 0}};
+        int ready = poll(fds, 2, 20);
+        char buf[4096];
+        if (ready > 0 && fds[0].revents != 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) run.output.append(buf, static_cast<size_t>(n));
+            else masterOpen = false;
+        }
+        if (ready > 0 && fds[1].revents != 0) {
+            ssize_t n = read(report[0], buf, sizeof buf);
+            if (n > 0) run.reported.append(buf, static_cast<size_t>(n));
+            else reportOpen = false;
+        }
+        if (!typedYet && !run.reported.empty()) {
+            typedYet = true;
+            if (!typed.empty() && write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
+                ADD_FAILURE() << "typing failed";
+        }
+        if (!exited && waitpid(pid, &run.status, WNOHANG) == pid) exited = true;
+        if (exited && (ready == 0 || (!masterOpen && !reportOpen))) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &run.status, 0);
+            ADD_FAILURE() << "the child did not end";
+            break;
+        }
+    }
+    tcgetattr(master, &run.modesAfter);
+    close(master);
+    close(report[0]);
+    return run;
+}
+
+void report(int fd, const std::string& bytes) {
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(2);
+}
 
 // Every cell distinct: character from the column, attribute from the row.
 void fillPattern() {
@@ -328,10 +414,209 @@ TEST(TerminalBackend, ShowsPcGlyphsInThePcPalette) {
     EXPECT_GT(out.rfind("\x1b[0 q"), out.rfind("\x1b[4 q"));
 }
 
+// Reports every key byte until a 'q', taking workMs over each key.
+void reportKeysUntilQ(int fd, int workMs) {
+    consoleSetScreenRows(25);
+    if (!startTerminalBackend()) _exit(3);
+    report(fd, "R");
+    if (workMs > 0) usleep(200000);  // what is typed arrives before the first read
+    for (;;) {
+        if (!consoleKeyAvailable()) {
+            consoleAwaitKey();
+            continue;
+        }
+        uint8_t key = consoleReadKey();
+        report(fd, std::string(1, static_cast<char>(key)));
+        if (key == 'q') break;
+        usleep(static_cast<useconds_t>(workMs) * 1000);
+    }
+    consoleStop();
+}
+
+// The function keys by the terminal type: the Linux console sends Shift-F1
+// and Shift-F2 as the codes of F11 and F12, which have no PC key elsewhere.
+TEST(TerminalBackend, FunctionKeysOfTheTerminalType) {
+    const struct {
+        const char* term;
+        std::string typed;
+        std::string keys;
+    } cases[] = {
+        {"linux", "\x1b[[A\x1b[23~\x1b[24~\x1b[25~\x1b[34~", ext(0x3B) + ext(0x54) + ext(0x55) + ext(0x56) + ext(0x5D)},
+        {"xterm-256color", "\x1bOP\x1b[23~\x1b[1;2P\x1b[24~\x1b[1;2Q", ext(0x3B) + ext(0x54) + ext(0x55)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyRun run = runBackendInPty(c.term, c.typed + "q", [](int fd) { reportKeysUntilQ(fd, 0); });
+        EXPECT_EQ(run.reported, "R" + c.keys + "q");
+    }
+}
+
+// A program busy with the keys it has while the rest of a burst waits in
+// the terminal: no sequence may come apart where a read happened to end.
+TEST(TerminalBackend, KeysWaitingWhileTheProgramIsBusyStayWhole) {
+    std::string burst;
+    for (int i = 0; i < 120; ++i) burst += "\x1b[A";
+    PtyRun run = runBackendInPty("xterm-256color", burst + "q", [](int fd) { reportKeysUntilQ(fd, 1); });
+    std::string up = std::string(1, '\0') + "\x48";
+    std::string expected = "R";
+    for (int i = 0; i < 120; ++i) expected += up;
+    EXPECT_EQ(run.reported, expected + "q");
+}
+
+// The normal cursor is an underline and the insert cursor a block, on the
+// Linux console by its own sequence; the terminal's shape comes back at the end.
+TEST(TerminalBackend, CursorShapesOnXtermAndTheLinuxConsole) {
+    const struct {
+        const char* term;
+        const char* underline;
+        const char* block;
+        const char* restore;
+        const char* never;
+    } cases[] = {
+        {"xterm-256color", "\x1b[4 q", "\x1b[2 q", "\x1b[0 q", "\x1b[?6c"},
+        {"linux", "\x1b[?2c", "\x1b[?6c", "\x1b[?0c", " q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        PtyRun run = runBackendInPty(c.term, "", [](int fd) {
+            consoleSetScreenRows(25);
+            if (!startTerminalBackend()) _exit(3);
+            biosSetCursorPosition(3, 5);
+            consoleFlush();
+            report(fd, "R");
+            biosSetCursorShape(0x0507);
+            consoleFlush();
+            biosSetCursorShape(0x2000);  // hidden, then shown again in the insert shape
+            consoleFlush();
+            biosSetCursorShape(0x0507);
+            consoleFlush();
+            consoleStop();
+        });
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+        const std::string& out = run.output;
+        size_t underline = out.find(c.underline);
+        size_t block = out.find(c.block);
+        ASSERT_NE(underline, std::string::npos);
+        ASSERT_NE(block, std::string::npos);
+        EXPECT_LT(underline, block);
+        // Shown again after the cursor was hidden, last before the restore.
+        size_t lastBlock = out.rfind(c.block);
+        EXPECT_GT(lastBlock, block);
+        EXPECT_GT(out.rfind(c.restore), lastBlock);
+        EXPECT_EQ(out.find(c.never), std::string::npos);
+    }
+}
+
+// The terminal's own size counts, not a stale LINES and COLUMNS that the
+// shell left in the environment.
+TEST(TerminalBackend, SizeComesFromTheTerminalNotTheEnvironment) {
+    TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "L" + std::to_string(i) + "\r\n";
+    std::string file = dir.write("s.txt", text);
+    PtySession s;
+    PtyOptions options;
+    options.env = {{"LINES", "20"}, {"COLUMNS", "60"}};
+    ASSERT_TRUE(s.start({peruzBinary(), file}, options));
+    ASSERT_TRUE(s.waitForText("//PERUZ//", StartTimeoutMs)) << s.dump();
+    s.waitQuiet(150, 3000);
+    s.type("\x1b[6~");  // PgDn scrolls the window by its height less one
+    ASSERT_TRUE(s.waitForTextAt(3, 1, "L23 ", 3000)) << s.dump();
+    s.waitQuiet(150, 3000);
+    for (int row = 3; row <= 25; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(s.textAt(row, 1, 4), ("L" + std::to_string(row + 20) + "   ").substr(0, 4)) << s.dump();
+    }
+    EXPECT_NE(s.textAt(2, 61, 20).find("Byte"), std::string::npos) << s.dump();
+    s.type("\x0b\x11");
+    ASSERT_TRUE(s.waitExit(5000)) << s.dump();
+}
+
+// An error of the run-time's own is printed once the screen is given back,
+// where the user can read it.
+TEST(TerminalBackend, FatalMessageIsShownAfterTheScreenIsGivenBack) {
+    PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
+        consoleSetScreenRows(25);
+        if (!startTerminalBackend()) _exit(3);
+        report(fd, "R");
+        runtimeFatal("out of memory");
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    size_t message = run.output.find("peruz: out of memory");
+    ASSERT_NE(message, std::string::npos) << run.output;
+    size_t altOff = run.output.rfind("\x1b[?1049l");
+    ASSERT_NE(altOff, std::string::npos);
+    EXPECT_GT(message, altOff);
+}
+
+// A terminal that cannot place the cursor could show nothing of the screen.
+TEST(TerminalBackend, RefusesATerminalThatCannotShowTheScreen) {
+    PtyRun run = runBackendInPty("dumb", "", [](int fd) {
+        consoleSetScreenRows(25);
+        report(fd, startTerminalBackend() ? "started" : "refused");
+        consoleStop();
+    });
+    EXPECT_EQ(run.reported, "refused");
+    EXPECT_NE(run.output.find("peruz: terminal type \"dumb\" cannot show the screen"), std::string::npos) << run.output;
+}
+
+// A write past the host's file-size limit is a short write, as on a full
+// disk, and never ends the program.
+TEST(TerminalBackend, FileSizeLimitIsAShortWrite) {
+    PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
+        consoleSetScreenRows(25);
+        if (!startTerminalBackend()) _exit(3);
+        report(fd, "R");
+        uint16_t result = 99;
+        uint16_t written = 0;
+        {
+            TempDir dir;
+            rlimit limit{100, 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            DosHandle h = -1;
+            if (dosCreate(hostPathToDos(dir.path + "/big.txt"), h) == DosOk) {
+                uint8_t bytes[300] = {};
+                result = dosWrite(h, bytes, sizeof bytes, written);
+                dosClose(h);
+            }
+        }
+        consoleStop();
+        report(fd, " " + std::to_string(result) + " " + std::to_string(written));
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(run.reported, "R 0 100");
+}
+
+// Recurses until the stack is gone (limit is never reached).
+volatile long recursionLimit = 1L << 40;
+int recurseDeeply(long depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= recursionLimit) return frame[0];
+    return recurseDeeply(depth + 1) + frame[0];
+}
+
+// A crash that leaves no stack to run on still gives the terminal back.
+TEST(TerminalBackend, StackOverflowGivesTheTerminalBack) {
+    PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
+        consoleSetScreenRows(25);
+        if (!startTerminalBackend()) _exit(3);
+        report(fd, "R");
+        _exit(recurseDeeply(0));
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+    EXPECT_NE(run.output.rfind("\x1b[?1049l"), std::string::npos);
+    tcflag_t lflags = ECHO | ICANON | ISIG | IEXTEN;
+    EXPECT_EQ(run.modesAfter.c_lflag & lflags, run.modesBefore.c_lflag & lflags);
+}
+
 TEST(TerminalBackend, CrashGivesTheTerminalBack) {
     TempDir dir;
     std::string file = dir.write("c.txt", "x\r\n");
-    for (int sig : {SIGSEGV, SIGABRT}) {
+    // Crashes, and signals whose default action ends the program.
+    for (int sig : {SIGSEGV, SIGABRT, SIGUSR1, SIGALRM, SIGXCPU}) {
         SCOPED_TRACE(sig);
         PtySession s;
         startOn(s, file);

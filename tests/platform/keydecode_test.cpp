@@ -120,6 +120,31 @@ TEST(KeyDecode, ByteAfterTheTimeoutFollowsAnEsc) {
     EXPECT_EQ(out, "A");
 }
 
+// Bytes read late, after the program was busy, still complete the sequence
+// that was pending when it last looked.
+TEST(KeyDecode, HeldSequenceIsNotSplitByTimeNobodyRead) {
+    KeyDecoder d;
+    std::string out;
+    keyDecodeByte(d, 0x1B, 0, out);
+    keyDecodeHold(d, 100);
+    keyDecodeByte(d, '[', 100, out);
+    keyDecodeByte(d, 'A', 100, out);
+    EXPECT_EQ(out, ext(0x48));
+    // Held or not, a lone Esc still times out when nothing follows.
+    keyDecodeByte(d, 0x1B, 200, out);
+    keyDecodeHold(d, 210);
+    keyDecodeExpire(d, 210 + EscTimeoutMs, out);
+    EXPECT_EQ(out, ext(0x48) + "\x1B");
+}
+
+TEST(KeyDecode, ShiftedFunctionKeysAsF11OnTheLinuxConsole) {
+    KeyDecoder d;
+    d.shiftedFunctionKeysAsF11 = true;
+    std::string out;
+    for (char c : std::string("\x1B[23~\x1B[24~\x1B[25~\x1B[23^")) keyDecodeByte(d, static_cast<uint8_t>(c), 0, out);
+    EXPECT_EQ(out, ext(0x54) + ext(0x55) + ext(0x56) + ext(0x5E));  // Ctrl wins over Shift
+}
+
 TEST(KeyDecode, CodePageTableHasTheKnownGlyphs) {
     EXPECT_EQ(Cp437Glyphs[0x01], U'\u263A');
     EXPECT_EQ(Cp437Glyphs[0x18], U'\u2191');
