@@ -33,6 +33,7 @@ struct HeapArena {
     uint64_t top = 0;            // usable size of the arena
     uint64_t highWater = 0;      // first never-used byte
     uint64_t touchedMark = 0;    // highest high-water mark since pages were last given back
+    uint64_t populatedMark = 0;  // pages below this were asked for ahead of use
     uint64_t freeTotal = 0;      // sum of the freed blocks
     std::map<uint64_t, uint64_t> freeByOffset;          // offset -> size
     std::set<std::pair<uint64_t, uint64_t>> freeBySize;  // (size, offset)
@@ -43,6 +44,10 @@ HeapArena heap;
 // Pages above the high-water mark are given back to the host once this much
 // lies between the mark and the highest point reached.
 constexpr uint64_t ReleaseThreshold = 4u << 20;
+
+// Fresh space is asked of the host this much at a time ahead of use: one
+// call instead of a page fault for every 4 KB while a big text is read.
+constexpr uint64_t PopulateChunk = 2u << 20;
 
 uint64_t roundUp8(uint64_t bytes) {
     if (bytes == 0) return 8;
@@ -131,6 +136,18 @@ void releasePagesAboveMark() {
     uint64_t to = heap.touchedMark & ~(pageSize() - 1);
     if (to > from) madvise(heap.base + from, to - from, MADV_DONTNEED);
     heap.touchedMark = heap.highWater;
+    if (heap.populatedMark > from) heap.populatedMark = from;
+}
+
+// Asks the host for the pages of the next chunk above the high-water mark
+// at once. Hosts without the request simply fault the pages in on use.
+void populateAhead() {
+    uint64_t from = heap.populatedMark > heap.highWater ? heap.populatedMark : heap.highWater & ~(PopulateChunk - 1);
+    uint64_t to = (heap.highWater + PopulateChunk) & ~(PopulateChunk - 1);
+    if (to > heap.mappedBytes) to = heap.mappedBytes;
+    if (to > from) madvise(heap.base + from, to - from, MADV_POPULATE_WRITE);
+    heap.populatedMark = to;
+    if (to > heap.touchedMark) heap.touchedMark = to;
 }
 
 }  // namespace
@@ -193,6 +210,7 @@ void* heapAlloc(uint64_t bytes) {
     uint64_t offset = heap.highWater;
     heap.highWater += size;
     if (heap.highWater > heap.touchedMark) heap.touchedMark = heap.highWater;
+    if (heap.highWater > heap.populatedMark) populateAhead();
     return heap.base + offset;
 }
 
