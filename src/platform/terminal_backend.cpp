@@ -142,12 +142,45 @@ void addRestoreCapability(const char* name) {
     restoreLength = length;
 }
 
-// Async-signal-safe: only write() and tcsetattr() on prepared data.
+// Writes what the terminal takes before the deadline and never blocks: a
+// terminal that stopped reading must not keep a dying program alive. The
+// descriptor's own flags are put back, since the terminal is shared with the
+// shell. Async-signal-safe.
+void writeBefore(const char* data, size_t length, int64_t deadlineMs) {
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    bool madeNonBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+                           fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        int64_t left = deadlineMs - nowMs();
+        if (left <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, static_cast<int>(left));
+            continue;
+        }
+        break;
+    }
+    if (madeNonBlocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+// The longest a signal spends giving the terminal back.
+constexpr int64_t EmergencyWriteLimitMs = 200;
+
+// Async-signal-safe: only write(), poll(), fcntl() and tcsetattr() on
+// prepared data. The modes go back even when the sequences could not.
 void emergencyRestore() {
     if (!terminalRaw) return;
     terminalRaw = 0;
-    if (cursorShapeSent) writeAll(restoreShape, std::strlen(restoreShape));
-    writeAll(restoreSequence, restoreLength);
+    int64_t deadline = nowMs() + EmergencyWriteLimitMs;
+    if (cursorShapeSent) writeBefore(restoreShape, std::strlen(restoreShape), deadline);
+    writeBefore(restoreSequence, restoreLength, deadline);
     tcsetattr(STDIN_FILENO, TCSANOW, &term.savedTermios);
 }
 
@@ -230,6 +263,30 @@ void restoreSignalStack() {
     signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);
     _exit(1);
+}
+
+// The terminal type as visible text for a message: TERM comes from the
+// environment and may hold any byte, so control bytes, DEL and bytes above
+// 7Fh are written as escapes ("\e", "\xHH") and a backslash as "\\".
+std::string visibleTerminalName() {
+    const char* name = std::getenv("TERM");
+    std::string out;
+    for (const char* p = name != nullptr ? name : ""; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == 0x1B) {
+            out += "\\e";
+        } else if (c < 0x20 || c >= 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 // ==== Colours and glyphs ====
@@ -458,8 +515,7 @@ bool startTerminalBackend() {
     use_tioctl(TRUE);  // the terminal's size, not a stale LINES and COLUMNS
     term.screen = newterm(nullptr, stdout, stdin);
     if (term.screen == nullptr) {
-        const char* name = std::getenv("TERM");
-        std::fprintf(stderr, "peruz: unknown terminal type \"%s\"\n", name != nullptr ? name : "");
+        std::fprintf(stderr, "peruz: unknown terminal type \"%s\"\n", visibleTerminalName().c_str());
         return false;
     }
     set_term(term.screen);
@@ -470,8 +526,7 @@ bool startTerminalBackend() {
         delscreen(term.screen);
         term.screen = nullptr;
         restoreSignalHandlers();
-        const char* name = std::getenv("TERM");
-        std::fprintf(stderr, "peruz: terminal type \"%s\" cannot show the screen\n", name != nullptr ? name : "");
+        std::fprintf(stderr, "peruz: terminal type \"%s\" cannot show the screen\n", visibleTerminalName().c_str());
         return false;
     }
     if (pipe(term.resizePipe) != 0) {

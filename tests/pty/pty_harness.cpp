@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 extern char** environ;
@@ -383,6 +385,41 @@ bool PtySession::waitExit(int timeoutMs) {
         if (msSince(t0) >= timeoutMs) return false;
         readSome(10);
     }
+}
+
+bool PtySession::typeWithoutReading(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;  // EAGAIN included: the input side is full too
+        }
+    }
+    return true;
+}
+
+bool PtySession::waitExitWithoutReading(int timeoutMs) {
+    Clock::time_point t0 = Clock::now();
+    while (!exited()) {
+        if (msSince(t0) >= timeoutMs) return false;
+        usleep(5000);
+    }
+    return true;
+}
+
+// /proc/PID/syscall starts with the number of the call the process sleeps
+// in; /proc/PID/stat's third field is its state.
+bool PtySession::blockedInWrite() const {
+    if (childPid <= 0 || hasExited) return false;
+    std::string base = "/proc/" + std::to_string(childPid) + "/";
+    std::ifstream stat(base + "stat");
+    std::string pid, comm, state;
+    if (!(stat >> pid >> comm >> state) || state != "S") return false;
+    std::ifstream call(base + "syscall");
+    long number = -1;
+    return static_cast<bool>(call >> number) && number == SYS_write;
 }
 
 bool PtySession::exited() {

@@ -60,6 +60,9 @@ struct PtySession {
     // Writes bytes to the program's keyboard, then reads what it answered
     // within a short moment.
     void type(const std::string& bytes);
+    // Writes bytes to the program's keyboard and reads nothing back, as a
+    // terminal that stopped reading; false when they did not all fit.
+    bool typeWithoutReading(const std::string& bytes);
     // Reads whatever the program writes for up to ms milliseconds.
     void pump(int ms);
     // Gives the terminal a new size; the program gets SIGWINCH.
@@ -92,6 +95,11 @@ struct PtySession {
 
     // The child.
     bool exited();                   // reaps the child when it has ended
+    // Waits for the child to end without reading its output; false on timeout.
+    bool waitExitWithoutReading(int timeoutMs);
+    // The child sleeps in a write to the terminal (from /proc); false when
+    // it does not, or when the host does not tell.
+    bool blockedInWrite() const;
     bool exitedNormally() const { return hasExited && WIFEXITED(waitStatus); }
     int exitCode() const { return hasExited && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
     int termSignal() const { return hasExited && WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0; }

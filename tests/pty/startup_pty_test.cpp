@@ -5,6 +5,8 @@
 // given without a terminal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -186,6 +188,49 @@ TEST(StartupPty, SignalsEndItWithTheTerminalRestored) {
         EXPECT_TRUE(s.altScreenLeftInOutput());
         expectModesRestored(s);
     }
+}
+
+TEST(StartupPty, SignalsEndItWhenTheTerminalStopsReading) {
+    // Pages are typed and nothing is read back: the program's output fills
+    // the terminal and it sleeps in a write. A termination signal must still
+    // end it at once, the modes given back, whatever of the screen
+    // sequences the terminal would not take.
+    TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 6000; ++i) text += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 70), '#') + "\r\n";
+    std::string path = dir.write("many.txt", text);
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+        PtySession s;
+        ASSERT_TRUE(s.start({peruzBinary(), path}));
+        ASSERT_TRUE(s.waitForTextAt(2, 2, "//PERUZ// Reading MANY.TXT", StartTimeoutMs)) << s.dump();
+        s.waitQuiet(150, 3000);
+        for (int i = 0; i < 2000 && !s.blockedInWrite(); ++i) {
+            if (!s.typeWithoutReading("\x1b[6~")) break;  // PgDn
+            usleep(2000);
+        }
+        ASSERT_TRUE(s.blockedInWrite()) << "the program never waited for the terminal";
+        s.sendSignal(sig);
+        EXPECT_TRUE(s.waitExitWithoutReading(2000)) << "still running after the signal";
+        expectModesRestored(s);
+    }
+}
+
+TEST(StartupPty, UnknownTerminalTypeIsShownAsVisibleText) {
+    // TERM comes from the environment: its bytes are escaped in the
+    // message, so none of them reaches the terminal as a control.
+    PtySession s;
+    PtyOptions o;
+    o.env = {{"TERM", "xterm\x1b]0;owned\x07\\"}};
+    ASSERT_TRUE(s.start({peruzBinary()}, o));
+    ASSERT_TRUE(s.waitExit(5000)) << s.dump();
+    EXPECT_EQ(s.exitCode(), 1);
+    EXPECT_NE(s.output().find("peruz: unknown terminal type \"xterm\\e]0;owned\\x07\\\\\""), std::string::npos)
+        << s.output();
+    EXPECT_EQ(s.output().find("\x1b]"), std::string::npos);
+    EXPECT_EQ(s.output().find('\x07'), std::string::npos);
+    EXPECT_FALSE(s.sawAltScreenOn());
+    expectModesRestored(s);
 }
 
 TEST(StartupPty, VersionIsPrintedWithoutATerminal) {
