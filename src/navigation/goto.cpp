@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "shell/global_state.h"
 #include "text/block.h"
+#include "text/line_index.h"
 #include "windows/windows.h"
 
 namespace {
@@ -80,11 +81,27 @@ void jumpTo(const TextPos& target) {
     // From here on pos.line is known to be a live line of w's text.
     g.currentWindow = w;
     while (w->curLine->prev != nullptr && w->curLine != w->topLine && w->curLine != pos.line) lineUp();
-    while (w->curLine->next != nullptr && w->curLine != pos.line) lineDown();
     if (w->curLine != pos.line) {
-        w->topLine = pos.line;
-        w->curLine = pos.line;
-        w->cursorRow = 1;
+        // Where the line lies from here, by the line index: a line below is
+        // reached as the line-down moves would reach it; for a line above,
+        // those moves would run to the end of the text, which step 6 then
+        // leaves again, so only their scroll report is kept.
+        LinePlace here;
+        LinePlace there;
+        placeLine(w->curLine, here);
+        placeLine(pos.line, there);
+        if (there.number > here.number) {
+            moveDownTo(pos.line, there.number - here.number);
+        } else {
+            const LineMark last = lastLineOf(w->curLine);
+            const uint32_t toEnd = last.number - here.number;
+            const int rowsBelow = textRows(w) - w->cursorRow;
+            if (toEnd > 0) g.lastLineScroll = static_cast<int16_t>(static_cast<int64_t>(toEnd) > rowsBelow ? -1 : 0);
+            w->topLine = pos.line;
+            w->curLine = pos.line;
+            w->cursorRow = 1;
+            w->lineNumber = there.number;
+        }
     }
     w->cursorCol = pos.col;
 }

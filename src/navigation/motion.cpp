@@ -8,6 +8,7 @@
 #include "install/install.h"
 #include "screen/screen.h"
 #include "shell/global_state.h"
+#include "text/line_index.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
 
@@ -176,8 +177,34 @@ void pageUp() {
 
 void endOfText() {
     WindowDesc* w = current();
-    while (w->curLine->next != nullptr) lineDown();
+    const LineMark last = lastLineOf(w->curLine);
+    LinePlace here;
+    placeLine(w->curLine, here);
+    moveDownTo(last.line, last.number - here.number);
     lineEnd();
+}
+
+// The cursor goes down by count lines to line, as count line-down moves
+// would take it, but without stepping through the lines between when they
+// are many: the cursor row goes down to the last row, and the view takes
+// the rest.
+void moveDownTo(LineDesc* line, uint32_t count) {
+    GlobalState& g = globalState;
+    WindowDesc* w = current();
+    const int rows = textRows(w);
+    if (count <= static_cast<uint32_t>(2 * rows)) {
+        for (uint32_t i = 0; i < count && w->curLine->next != nullptr; ++i) lineDown();
+        return;
+    }
+    const int rowsBelow = rows > w->cursorRow ? rows - w->cursorRow : 0;
+    w->lineNumber += count;
+    w->curLine = line;
+    w->cursorRow = static_cast<int16_t>(w->cursorRow + rowsBelow);
+    // count is above rowsBelow: the view scrolled, the last step with it.
+    LineDesc* top = line;
+    for (int r = 1; r < w->cursorRow && top->prev != nullptr; ++r) top = top->prev;
+    w->topLine = top;
+    g.lastLineScroll = -1;
 }
 
 void previousLineEnd() {

@@ -20,6 +20,10 @@ void endOfText();        // 11
 void lineStart();        // 12
 void lineEnd();          // 13
 void previousLineEnd();
+// The cursor goes count lines down to line (which lies count lines below the
+// cursor line), ending as count line-down moves would: the same line, row,
+// view, line number and lastLineScroll.
+void moveDownTo(LineDesc* line, uint32_t count);
 
 // Go-to, jumps and information lines.
 void goToLine();                  // 18

@@ -62,7 +62,6 @@ struct TerminalState {
     bool inputEnded = false;       // standard input hit end of file or hang-up
     int64_t lastPollMs = -1000;
     int64_t lastFlushMs = -1000;
-    bool keyReadSinceFlush = false;  // the next key check without a key flushes at once
     uint32_t shadow[VideoRows * VideoColumns];  // what the terminal shows
     int shownRow = -1;             // cursor as last shown
     int shownCol = -1;
@@ -611,7 +610,7 @@ bool terminalKeyAvailable() {
     }
     if (haveKey()) return true;
     if (term.inputEnded && !keyDecodePending(term.decoder)) hangUp();
-    if (term.keyReadSinceFlush || now - term.lastFlushMs >= FlushIntervalMs) terminalFlush();
+    if (now - term.lastFlushMs >= FlushIntervalMs) terminalFlush();
     return false;
 }
 
@@ -619,7 +618,11 @@ bool terminalKeyAvailable() {
 uint8_t terminalReadKey() {
     if (!term.active) return 27;
     if (!haveKey() && !terminalWaitForInput()) hangUp();
-    term.keyReadSinceFlush = true;
+    // A key after a quiet spell starts a new spell of work: the screen as
+    // it stands is not sent before the key's command has changed it, so the
+    // command's screen goes out at once when the program waits again.
+    int64_t now = nowMs();
+    if (now - term.lastFlushMs >= FlushIntervalMs) term.lastFlushMs = now;
     return static_cast<uint8_t>(term.keys[term.keysRead++]);
 }
 
@@ -667,7 +670,6 @@ void terminalDelay(int milliseconds) {
 void terminalFlush() {
     if (!term.active) return;
     term.lastFlushMs = nowMs();
-    term.keyReadSinceFlush = false;
     int rows = std::min(consoleState.screenRows, LINES);
     int cols = std::min(VideoColumns, COLS);
     bool changed = false;

@@ -7,40 +7,55 @@
 #include "install/install.h"
 #include "shell/global_state.h"
 #include "text/block.h"
+#include "text/line_index.h"
 #include "text/line_store.h"
 
 namespace {
 
+bool sameBlockEnd(const TextPos& a, const TextPos& b) {
+    return a.line == b.line && a.serial == b.serial && a.col == b.col;
+}
+
 // Flags the lines of the block; false when it stopped for a waiting key.
+// A walk that found every line flagged already is not repeated while the
+// block, the line lists and the flags stay as they are.
 bool markBlockLinesToEnd() {
     GlobalState& g = globalState;
     if (blockUndefined()) return true;
+    if (g.blockMarked && g.blockMarkedEdits == g.lineEdits && sameBlockEnd(g.blockMarkedBegin, g.blockBegin) &&
+        sameBlockEnd(g.blockMarkedEnd, g.blockEnd))
+        return true;
+    g.blockMarked = false;
     LineDesc* p = g.blockBegin.line;
     uint32_t counter = 0;
     for (;;) {
         setLineFlag(p, LineInBlock, true);
-        if (posOnLine(g.blockEnd, p)) return true;
+        if (posOnLine(g.blockEnd, p)) break;
         ++counter;
         if (counter % 4 == 0 && keyWaiting()) return false;
         p = p->next;
         // An end line above the begin line: the walk ends with the text.
-        if (p == nullptr) return true;
+        if (p == nullptr) break;
     }
+    g.blockMarked = true;
+    g.blockMarkedEdits = g.lineEdits;
+    g.blockMarkedBegin = g.blockBegin;
+    g.blockMarkedEnd = g.blockEnd;
+    return true;
 }
 
 // Recounts w's figures; false, with both left as they were, when a key was
-// waiting at a fourth line.
+// waiting at a fourth line. The lines above the cursor line are not walked
+// one by one back to the first: the line index knows where the nearest
+// marked line above stands, so the figures come out as that walk's.
 bool recountPositionToEnd(WindowDesc* w) {
     GlobalState& g = globalState;
     if (w->curLine == nullptr) return true;
     const int64_t breakLength = static_cast<int64_t>(installedLineBreak().size());
-    uint32_t count = 0;
-    int64_t bytes = 0;
-    for (const LineDesc* p = w->curLine; p != nullptr; p = p->prev) {
-        bytes += lineLength(p) + breakLength;
-        ++count;
-        if ((count & 3) == 0 && keyWaiting()) return false;
-    }
+    LinePlace place;
+    if (!placeLine(w->curLine, place, keyWaiting)) return false;
+    const uint32_t count = place.number;
+    int64_t bytes = place.charsBefore + lineLength(w->curLine) + int64_t{count} * breakLength;
     if (count != w->lineNumber) g.repaintAll = true;
     w->lineNumber = count;
 
@@ -63,6 +78,21 @@ bool recountAllToEnd() {
     for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
         if (!recountPositionToEnd(w)) return false;
         if (keyWaiting()) return false;
+        w = w->next;
+        if (w == first) break;
+    }
+    return true;
+}
+
+// Walks on every window's text towards its end, so that the end of the text
+// and any line number are known before a command asks; false when it
+// stopped for a waiting key.
+bool indexAllTexts() {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.currentWindow;
+    WindowDesc* w = first;
+    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
+        if (w->curLine != nullptr && !indexText(w->curLine, keyWaiting)) return false;
         w = w->next;
         if (w == first) break;
     }
@@ -92,7 +122,8 @@ bool idleUpdate() {
     if (g.repaintAll) fullRepaint();  // a line newly flagged in the block
     if (keyWaiting()) return false;
     if (!recountAllToEnd()) return false;
-    return !g.repaintAll && !g.cursorPending;
+    if (g.repaintAll || g.cursorPending) return false;
+    return indexAllTexts();
 }
 
 // A sideways move of the current window's view moves its cursor on the

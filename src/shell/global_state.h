@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "keyboard/keyboard.h"
 #include "screen/screen.h"
+#include "text/line_index.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
 
@@ -38,6 +39,8 @@ struct GlobalState {
     bool blockHidden = true;           // the block is not displayed
     TextPos markers[10];               // markers 0 to 9
     bool markersHidden = false;        // markers are not displayed
+    uint64_t lineEdits = 0;            // changes to any line list so far (noteLineEdit)
+    LineIndex lineIndex;               // line numbers by marks, valid while lineEdits stands
 
     // Keyboard
     uint8_t typeahead[256] = {};       // ring of key bytes
@@ -59,6 +62,13 @@ struct GlobalState {
     int16_t pendingScroll = 0;         // one-line scrolls not yet shown
     int16_t lastLineScroll = 0;        // the scroll the last line move caused
     bool paintInterruptible = true;    // painting yields to waiting keys
+    // The block as the last complete marking walk found it: while the block,
+    // the line lists and every LineInBlock flag stay as they were, the walk
+    // would set nothing and is skipped.
+    TextPos blockMarkedBegin;
+    TextPos blockMarkedEnd;
+    uint64_t blockMarkedEdits = 0;
+    bool blockMarked = false;
 
     // Messages and prompts
     uint8_t messageLine[MessageWidth + 1] = {};  // the message line image, columns 1 to 80 (index 0 unused)

@@ -11,6 +11,7 @@ namespace {
 
 // Clears LineInBlock on every line of one text; true when a flag changed.
 bool clearTextBlockFlags(LineDesc* anyLine) {
+    globalState.blockMarked = false;
     bool changed = false;
     for (LineDesc* l = anyLine; l != nullptr; l = l->prev) {
         if (l->flags & LineInBlock) {

@@ -11,6 +11,7 @@
 
 #include "install/install.h"
 #include "platform/runtime.h"
+#include "text/line_index.h"
 #include "prompts/messages.h"
 #include "shell/global_state.h"
 
@@ -33,6 +34,15 @@ void freeTextBuffer(uint8_t* text, uint32_t capacity) {
 void unsetLine(TextPos& pos) {
     pos.line = nullptr;
     pos.serial = 0;
+}
+
+// The previous position is the one kept position that may outlive its
+// line. When that line goes, the position keeps its address but loses its
+// identity: it then matches no live line, also one made later at the same
+// address, and its line is never read again.
+void forgetPreviousPos(const LineDesc* line) {
+    TextPos& pos = globalState.previousPos;
+    if (pos.line == line && pos.serial == line->serial) pos.serial = 0;
 }
 
 }  // namespace
@@ -158,6 +168,8 @@ void freeLine(LineDesc* line) {
     // merging a new one per line.
     uint8_t* text = line->text;
     uint32_t capacity = static_cast<uint32_t>(line->capacity);
+    noteLineEdit();
+    forgetPreviousPos(line);
     line->~LineDesc();
     heapFree(line, sizeof(LineDesc));
     freeTextBuffer(text, capacity);
@@ -191,29 +203,25 @@ int lineLength(const LineDesc* line) {
 }
 
 LineDesc* firstLine(LineDesc* anyLine) {
-    LineDesc* l = anyLine;
-    while (l->prev != nullptr) l = l->prev;
-    return l;
+    LinePlace place;
+    placeLine(anyLine, place);
+    return place.first;
 }
 
+// Two lines share a text when they lead back to the same first line, which
+// the line index answers from the nearest mark.
 bool textHolds(const LineDesc* start, const TextPos& wanted) {
-    // Compared by pointer and serial, so a position on a freed line is held
-    // by no text, whatever now lives at its address.
-    if (wanted.line == nullptr) return false;
-    for (const LineDesc* p = start; p != nullptr; p = p->next)
-        if (posOnLine(wanted, p)) return true;
-    for (const LineDesc* p = start; p != nullptr; p = p->prev)
-        if (posOnLine(wanted, p)) return true;
-    return false;
+    // The serial tells a position on a freed line from whatever now lives
+    // at its address: such a position is held by no text. The positions the
+    // program keeps never name freed lines (see forgetPreviousPos), so only
+    // a copy kept by hand can get here with one.
+    if (wanted.line == nullptr || wanted.serial == 0 || wanted.serial != wanted.line->serial) return false;
+    return textHolds(start, wanted.line);
 }
 
 bool textHolds(const LineDesc* start, const LineDesc* wanted) {
-    if (wanted == nullptr) return false;
-    for (const LineDesc* p = start; p != nullptr; p = p->next)
-        if (p == wanted) return true;
-    for (const LineDesc* p = start; p != nullptr; p = p->prev)
-        if (p == wanted) return true;
-    return false;
+    if (wanted == nullptr || start == nullptr) return false;
+    return firstLine(const_cast<LineDesc*>(start)) == firstLine(const_cast<LineDesc*>(wanted));
 }
 
 void setLineFlag(LineDesc* line, uint16_t bit, bool on) {
@@ -224,12 +232,14 @@ void setLineFlag(LineDesc* line, uint16_t bit, bool on) {
         line->flags = line->flags | bit;
     else
         line->flags = line->flags & static_cast<uint16_t>(~bit);
+    if (!on && bit == LineInBlock) g.blockMarked = false;
     g.repaintAll = true;
 }
 
 // ==== Linking, splitting and joining ====
 
 void insertAfter(LineDesc* line, LineDesc* newOne) {
+    noteLineEdit();
     newOne->prev = line;
     newOne->next = line->next;
     line->next = newOne;
@@ -307,6 +317,7 @@ void appendNext(LineDesc* line, int k, int m) {
     if (posOnLine(g.blockEnd, nl)) g.blockEnd = makePos(line, g.blockEnd.col + k);
 
     if (m > 0) std::memcpy(line->text + k, nl->text, static_cast<size_t>(m));
+    noteLineEdit();
     line->next = nl->next;
     if (line->next != nullptr) line->next->prev = line;
     freeLine(nl);

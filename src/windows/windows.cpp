@@ -7,6 +7,7 @@
 
 #include "install/install.h"
 #include "shell/global_state.h"
+#include "text/line_index.h"
 #include "text/line_store.h"
 
 namespace {
@@ -269,14 +270,11 @@ void joinAtCursor() {
 
 // Line n of the current window's text becomes its top and cursor line; past
 // the end the last line, below 1 the first.
+// The line index finds the line from the nearest line whose number it knows.
 void goLine(int64_t n) {
     WindowDesc* w = globalState.currentWindow;
-    LineDesc* p = firstLine(w->topLine);
     uint32_t i = 1;
-    while (i < n && p->next != nullptr) {
-        p = p->next;
-        ++i;
-    }
+    LineDesc* p = lineNumbered(w->curLine, n, i);
     w->curLine = p;
     w->topLine = p;
     w->cursorRow = 1;
