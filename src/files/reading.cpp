@@ -1,8 +1,9 @@
 // Reading a file into a window: the device and existence tests, opening a
 // named file (a new name, a name another window already shows, or a file
 // to read), and the reader that cuts the bytes of a file into lines of the
-// line store, 4096 bytes at a time, at the line break and at 998
-// characters, up to the first 1Ah.
+// line store, 4096 bytes at a time, at the text's line break and at 998
+// characters, up to the first 1Ah. The text's line break (CR LF or LF) is
+// found at the file's first LF.
 #include "files/files.h"
 
 #include <algorithm>
@@ -27,6 +28,38 @@ constexpr int NewFilePauseMs = 1500;
 // An unfinished line that starts this close to the end of the buffer is
 // carried to the next fill instead of being cut.
 constexpr int CarryWindow = MaxReadLine + 1;
+constexpr uint8_t CarriageReturn = 0x0D;
+constexpr uint8_t LineFeed = 0x0A;
+
+// While a read has not met an LF, the installed break stands; the first LF
+// decides: after a CR the text is a CR LF text, else an LF text. An
+// installed break other than these two is used as it stands.
+struct BreakDecision {
+    TextBreak kind = TextBreak::Installed;
+    std::string lineBreak;  // the bytes lines are cut at
+    bool decided = false;
+    uint8_t before = 0;     // the byte before position 1 of the buffer (0: none)
+};
+
+BreakDecision startDecision() {
+    BreakDecision d;
+    d.lineBreak = installedLineBreak();
+    d.decided = d.lineBreak != "\r\n" && d.lineBreak != "\n";
+    return d;
+}
+
+// Looks for the first LF among the buffer positions first .. last, the
+// bytes a fill added; the bytes before them held none.
+void decideAtFirstLf(BreakDecision& d, const uint8_t* buf, int first, int last) {
+    if (d.decided || first > last) return;
+    const void* hit = std::memchr(buf + first, LineFeed, static_cast<size_t>(last - first + 1));
+    if (hit == nullptr) return;
+    const int p = static_cast<int>(static_cast<const uint8_t*>(hit) - buf);
+    const uint8_t before = p > 1 ? buf[p - 1] : d.before;
+    d.kind = before == CarriageReturn ? TextBreak::CrLf : TextBreak::Lf;
+    d.lineBreak = lineBreakBytes(d.kind);
+    d.decided = true;
+}
 
 bool holdsWildcard(const std::string& name) {
     return name.find_first_of("?*") != std::string::npos;
@@ -159,6 +192,7 @@ void adoptText(WindowDesc* source, WindowDesc* target) {
     target->topLine = source->topLine;
     target->curLine = source->topLine;
     target->leftCol = source->leftCol;
+    target->lineBreak = source->lineBreak;
     target->cursorRow = 1;
     target->cursorCol = 1;
 }
@@ -166,10 +200,11 @@ void adoptText(WindowDesc* source, WindowDesc* target) {
 // ==== The reader ====
 
 // Reads the file into the current window at the cursor. Lines end at the
-// installed line break (CR LF) and are cut at 998 characters; the text ends
-// at the first 1Ah. A read error or an abort leaves commandFailed set with
-// the lines read so far in the window; running out of memory keeps what
-// fitted and counts as success.
+// text's line break, found at the file's first LF (the installed one when
+// the file has none), and are cut at 998 characters; the text ends at the
+// first 1Ah. Every window of the text takes the break. A read error or an
+// abort leaves commandFailed set with the lines read so far in the window;
+// running out of memory keeps what fitted and counts as success.
 void readTextFile(const std::string& name) {
     GlobalState& g = globalState;
     if (g.abortRequested || name.empty()) return;
@@ -198,8 +233,7 @@ void readTextFile(const std::string& name) {
     w->lineNumber = 1;
 
     uint8_t* buf = g.transferBuffer;  // positions 1 .. TransferBufferSize
-    const std::string lineBreak = installedLineBreak();
-    const int breakLen = static_cast<int>(lineBreak.size());
+    BreakDecision decision = startDecision();
     const std::string stopMark(1, '\x1A');
     int carry = 0;
     int got = 0;
@@ -221,10 +255,13 @@ void readTextFile(const std::string& name) {
                     got = z - 1;
                     ended = true;
                 }
+                decideAtFirstLf(decision, buf, carry + 1, got);
             }
         }
         if (done || got <= 0) break;
 
+        const std::string& lineBreak = decision.lineBreak;
+        const int breakLen = static_cast<int>(lineBreak.size());
         carry = 0;
         int pos = 1;
         while (pos <= got) {
@@ -250,10 +287,12 @@ void readTextFile(const std::string& name) {
             }
             pos = consumed ? end + breakLen : end;
         }
+        if (carry == 0) decision.before = buf[got];
     } while (!done && got > 0);
 
     dosClose(file);
     g.memoryReserve = NormalReserve;
+    setTextLineBreak(w, decision.kind);
 
     if (w->curLine != savedCur) {
         // The first line read joins the part of the cursor line before the

@@ -1,8 +1,9 @@
 // Writing text out to a file: the whole text of the current window (with a
 // BAK backup of the file it replaces, the window taking the new name) or
 // the marked block. Lines are gathered in the transfer buffer and written in
-// blocks of at most 4096 bytes, with the installed line break between them
-// and 1Ah after the text unless the target is a device.
+// blocks of at most 4096 bytes, with the text's own line break between them
+// and 1Ah after the text unless the target is a device or the text was read
+// from an LF file.
 #include "files/files.h"
 
 #include <algorithm>
@@ -30,14 +31,18 @@ const char* const BackupExtension = "BAK";
 struct Gather {
     DosHandle file = -1;
     int used = 0;            // bytes waiting in the buffer
-    std::string lineBreak;   // the installed line break
+    std::string lineBreak;   // the line break of the text written
+    bool endMark = true;     // 1Ah goes after the text
     int writeLimit = 0;      // fill level beyond which the buffer goes out first
 };
 
-Gather startGather(DosHandle file) {
+// The end mark belongs to DOS texts: a text read from an LF file, the
+// host's own kind, gets none, as on this host it would be a stray byte.
+Gather startGather(DosHandle file, TextBreak kind) {
     Gather out;
     out.file = file;
-    out.lineBreak = installedLineBreak();
+    out.lineBreak = lineBreakBytes(kind);
+    out.endMark = kind != TextBreak::Lf;
     out.writeLimit = TransferBufferSize - static_cast<int>(out.lineBreak.size());
     return out;
 }
@@ -74,7 +79,7 @@ void finishGather(Gather& out, bool complete, const std::string& name) {
     GlobalState& g = globalState;
     if (complete) {
         flushGather(out);
-        if (!g.commandFailed && !isDevice(name)) writeChecked(out.file, &EndOfFileMark, 1);
+        if (!g.commandFailed && out.endMark && !isDevice(name)) writeChecked(out.file, &EndOfFileMark, 1);
     }
     dosClose(out.file);
     checkIo();
@@ -169,7 +174,7 @@ void writeWindowText(const std::string& name) {
     DosHandle file = -1;
     if (!createTarget(name, file)) return;
 
-    Gather out = startGather(file);
+    Gather out = startGather(file, g.currentWindow->lineBreak);
     LineDesc* line = g.currentWindow->topLine ? firstLine(g.currentWindow->topLine) : nullptr;
     while (line != nullptr) {
         pollForAbort();
@@ -189,7 +194,7 @@ void writeBlockText(const std::string& name) {
     DosHandle file = -1;
     if (!createTarget(name, file)) return;
 
-    Gather out = startGather(file);
+    Gather out = startGather(file, textBreakAt(g.blockBegin));
     LineDesc* line = g.blockBegin.line;
     bool done = false;
     while (line != nullptr) {

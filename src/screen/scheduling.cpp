@@ -4,7 +4,6 @@
 // recount the line and byte figures. Every long walk gives way to a
 // waiting key and is simply redone by a later pass.
 #include "keyboard/keyboard.h"
-#include "install/install.h"
 #include "shell/global_state.h"
 #include "text/block.h"
 #include "text/line_index.h"
@@ -51,7 +50,7 @@ bool markBlockLinesToEnd() {
 bool recountPositionToEnd(WindowDesc* w) {
     GlobalState& g = globalState;
     if (w->curLine == nullptr) return true;
-    const int64_t breakLength = static_cast<int64_t>(installedLineBreak().size());
+    const int64_t breakLength = static_cast<int64_t>(lineBreakBytes(w->lineBreak).size());
     LinePlace place;
     if (!placeLine(w->curLine, place, keyWaiting)) return false;
     const uint32_t count = place.number;

@@ -1,9 +1,9 @@
 // Find and find-next. Find asks for a search text and option letters, then
 // searches the current window's text line by line from the cursor: each line
-// is copied once into the transfer buffer, followed by the line break (or
-// blanks on the last line) so that a word at a line's end meets a delimiter
-// and a text ending in CR LF finds line ends. Find-next runs find again
-// without asking.
+// is copied once into the transfer buffer, followed by the text's line
+// break (or as many blanks on the last line) so that a word at a line's end
+// meets a delimiter and a text ending in the line break finds line ends.
+// Find-next runs find again without asking.
 #include "search/find.h"
 
 #include <algorithm>
@@ -122,7 +122,7 @@ LineDesc* searchText(int& col, const std::string& text, LineDesc* line) {
     LineSearch s;
     s.pattern = text;
     if (g.optIgnoreCase) upcaseString(s.pattern);
-    s.lineBreak = installedLineBreak();
+    s.lineBreak = lineBreakBytes(g.currentWindow->lineBreak);
     s.blank = installedBlank();
     if (g.optWholeWord)
         for (char c : installedWordDelimiters()) s.delimiter[static_cast<uint8_t>(c)] = true;

@@ -31,8 +31,9 @@ bool lineInView(const WindowDesc* w, const LineDesc* line) {
 // ==== Records ====
 
 // A new window over rows firstRow .. firstRow + rows - 1 with a text of one
-// blank line, taken from the pool but not linked into the ring. Null (the
-// pool unchanged) when the line cannot be made; message 35 has been shown.
+// blank line and the installed line break, taken from the pool but not
+// linked into the ring. Null (the pool unchanged) when the line cannot be
+// made; message 35 has been shown.
 WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, const std::string& name) {
     GlobalState& g = globalState;
     WindowDesc* w = g.freeWindows;
@@ -44,6 +45,7 @@ WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, c
     w->topLine = line;
     w->curLine = line;
     w->textId = takeTextId();
+    w->lineBreak = TextBreak::Installed;
 
     g.freeWindows = w->next;
     w->insertMode = installedInsertMode();
@@ -116,6 +118,43 @@ WindowDesc* windowHoldingLine(const TextPos& pos) {
         w = w->next;
     } while (w != nullptr && w != start);
     return nullptr;
+}
+
+std::string lineBreakBytes(TextBreak kind) {
+    switch (kind) {
+    case TextBreak::CrLf: return "\r\n";
+    case TextBreak::Lf: return "\n";
+    case TextBreak::Installed: break;
+    }
+    return installedLineBreak();
+}
+
+void setTextLineBreak(WindowDesc* w, TextBreak lineBreak) {
+    GlobalState& g = globalState;
+    w->lineBreak = lineBreak;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr) return;
+    WindowDesc* v = first;
+    do {
+        if (v->textId == w->textId) v->lineBreak = lineBreak;
+        v = v->next;
+    } while (v != nullptr && v != first);
+}
+
+TextBreak textBreakAt(const TextPos& pos) {
+    GlobalState& g = globalState;
+    WindowDesc* first = g.firstWindow;
+    if (first == nullptr) return TextBreak::Installed;
+    // Most often every text has the same break, and no text walk is needed.
+    bool allEqual = true;
+    WindowDesc* v = first;
+    do {
+        if (v->lineBreak != first->lineBreak) allEqual = false;
+        v = v->next;
+    } while (allEqual && v != nullptr && v != first);
+    if (allEqual) return first->lineBreak;
+    WindowDesc* holder = windowHoldingLine(pos);
+    return holder != nullptr ? holder->lineBreak : TextBreak::Installed;
 }
 
 // True when another window of the ring shows w's text.

@@ -10,6 +10,10 @@
 #include "text/line_store.h"
 
 constexpr int WindowPoolSize = 7;
+
+// The line break of a text: the installed one, or the one its file was
+// found to use when it was read.
+enum class TextBreak : uint8_t { Installed, CrLf, Lf };
 constexpr int MaxOpenWindows = 6;
 
 struct WindowDesc {
@@ -29,6 +33,7 @@ struct WindowDesc {
     LineDesc* curLine = nullptr;  // line holding the cursor
     uint16_t textId = 0;          // windows with equal ids share one line list
     int16_t leftCol = 1;          // first text column shown
+    TextBreak lineBreak = TextBreak::Installed;  // the break of the text shown, the same in all its windows
 };
 
 // Records and the ring.
@@ -42,6 +47,14 @@ bool textShared(const WindowDesc* w);
 void dropText(WindowDesc* w);
 void retireWindow(WindowDesc* w);
 void renameText(const std::string& name);
+// The bytes of a line break: CR LF, LF, or those of the installation area.
+std::string lineBreakBytes(TextBreak kind);
+// Gives w and every other window of its text the line break kind.
+void setTextLineBreak(WindowDesc* w, TextBreak kind);
+// The line break of the text that holds pos: the break every window
+// shares, else that of the window whose text holds the line; the installed
+// break when no window does.
+TextBreak textBreakAt(const TextPos& pos);
 void fitCursorRow(WindowDesc* w);
 void fitAllWindows();
 void clipToHeight(WindowDesc* w);

@@ -72,7 +72,7 @@ TEST_F(Reading, BytesBecomeLines) {
         {"empty file", "", {"", ""}},
         {"ends with CR LF", "A\r\nB\r\n", {"A", "B", ""}},
         {"last line unfinished", "A\r\nB", {"A", "B", ""}},
-        {"lone CR and LF kept", "A\rB\nC", {"A\rB\nC", ""}},
+        {"lone CR and LF kept", "X\r\nA\rB\nC", {"X", "A\rB\nC", ""}},
         {"empty lines", "\r\n\r\nX\r\n", {"", "", "X", ""}},
         {"tabs and NUL kept", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5), ""}},
         {"998 stays whole", cut998 + "\r\n", {cut998, ""}},
@@ -173,6 +173,62 @@ TEST_F(Reading, OneByteLineBreakReadsLfLines) {
     for (int i = 0; i < 120; ++i) lf += pattern(static_cast<size_t>(i * 13 % 150), static_cast<char>(i)) + "\n";
     lf += "a\rb\n" + pattern(1500) + "\nend";
     EXPECT_EQ(readBytes(lf), expectedLines(lf, "\n"));
+}
+
+// Each text takes its line break at the file's first LF: after a CR a CR LF
+// text, otherwise an LF text; a file without LF keeps the installed break.
+TEST_F(Reading, TheFirstLfDecidesTheTextsLineBreak) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextBreak kind;
+        const char* cutAt;  // the break the lines must be cut at
+    };
+    const std::string noLf = pattern(4095);  // one fill less a byte, no LF in it
+    const Case cases[] = {
+        {"LF text", "one\ntwo\n\nlast", TextBreak::Lf, "\n"},
+        {"first LF at byte 1", "\nA\r\nB", TextBreak::Lf, "\n"},
+        {"CR kept before a later LF", "A\nB\r\nC\r", TextBreak::Lf, "\n"},
+        {"lone LF kept in a CR LF text", "A\r\nB\nC\r\n", TextBreak::CrLf, "\r\n"},
+        {"no LF at all", "A\rB\rC", TextBreak::Installed, "\r\n"},
+        {"LF after the stop mark unseen", "A\rB\x1A\n", TextBreak::Installed, "\r\n"},
+        {"LF line of 999 cut", pattern(999) + "\n" + pattern(998) + "\nZ", TextBreak::Lf, "\n"},
+        // The CR is byte 4096, the last of the first fill; the LF opens the next.
+        {"CR at 4096, LF at 4097", noLf + "\r\nZ\nY\r\n", TextBreak::CrLf, "\r\n"},
+        {"LF at 4097 after no CR", noLf + "x\nZ\r\nY", TextBreak::Lf, "\n"},
+        {"LF at 4096 after a CR", pattern(4094) + "\r\nZ\n", TextBreak::CrLf, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        EXPECT_EQ(readBytes(c.bytes), expectedLines(c.bytes, c.cutAt));
+        EXPECT_EQ(globalState.currentWindow->lineBreak, c.kind);
+    }
+}
+
+TEST_F(Reading, TheInstalledBreakDecidesAloneUnlessCrLfOrLf) {
+    struct Case {
+        const char* name;
+        std::string installed;
+        std::string bytes;
+        TextBreak kind;
+        const char* cutAt;
+    };
+    const Case cases[] = {
+        {"LF installed, CR LF file", "\n", "A\r\nB\nC\r\n", TextBreak::CrLf, "\r\n"},
+        {"LF installed, no LF", "\n", "A\rB", TextBreak::Installed, "\n"},
+        {"CR installed", "\r", "A\nB\rC\r\nD", TextBreak::Installed, "\r"},
+        {"two other bytes", "\n\r", "A\n\rB\nC\r\n", TextBreak::Installed, "\n\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        uint8_t* area = screenArea();
+        area[68] = static_cast<uint8_t>(c.installed.size());
+        for (size_t i = 0; i < c.installed.size(); ++i) area[69 + i] = static_cast<uint8_t>(c.installed[i]);
+        EXPECT_EQ(readBytes(c.bytes), expectedLines(c.bytes, c.cutAt));
+        EXPECT_EQ(globalState.currentWindow->lineBreak, c.kind);
+    }
 }
 
 TEST_F(Reading, OpenFailures) {
@@ -402,6 +458,7 @@ TEST_F(Sharing, SameNameSharesTheTextAndReadsNothing) {
     top->cursorRow = 2;
     top->cursorCol = 3;
     top->leftCol = 2;
+    top->lineBreak = TextBreak::Lf;
     std::filesystem::remove(dir.path + "/a.txt");  // nothing may be read again
     openFileInWindow("D:\\A.TXT");
     EXPECT_FALSE(g.commandFailed);
@@ -412,6 +469,7 @@ TEST_F(Sharing, SameNameSharesTheTextAndReadsNothing) {
     EXPECT_EQ(below->cursorRow, 1);
     EXPECT_EQ(below->cursorCol, 1);
     EXPECT_EQ(below->leftCol, 2);
+    EXPECT_EQ(below->lineBreak, TextBreak::Lf);
     EXPECT_TRUE(textShared(below));
 }
 

@@ -258,6 +258,39 @@ TEST_F(Writing, EveryViewOfTheTextTakesTheNewName) {
     EXPECT_EQ(shown, 2);
 }
 
+// Every text is written with its own line break, a block with that of the
+// text it lies in, whichever window is current; a text read from an LF file
+// gets no end mark.
+TEST_F(Writing, EachTextKeepsItsOwnLineBreak) {
+    GlobalState& g = globalState;
+    dir.write("lf.txt", "one\ntwo  \nthree\n");
+    dir.write("crlf.txt", "uno\r\ndos\r\n");
+    const std::string open = "\x0f\x01";      // ^O^A
+    const std::string windowAbove = "\x0f\x10";  // ^O^P
+    runKeys(open + "lf.txt\r" + open + "crlf.txt\r");
+    ASSERT_EQ(g.currentWindow->fileName, "D:\\CRLF.TXT");
+    ASSERT_EQ(g.currentWindow->lineBreak, TextBreak::CrLf);
+
+    runKeys(WriteWindowKeys + "w1.txt\r");
+    EXPECT_EQ(dir.read("w1.txt"), "uno\r\ndos\r\n\x1a");
+    runKeys(windowAbove);
+    ASSERT_EQ(g.currentWindow->lineBreak, TextBreak::Lf);
+    runKeys(WriteWindowKeys + "w2.txt\r");
+    EXPECT_EQ(dir.read("w2.txt"), "one\ntwo\nthree\n");
+
+    // The block lies in the LF text; the CR LF window (above NONAME, the
+    // start-up window at the top) is current.
+    runKeys(markBlock(1, 2, 3, 3) + windowAbove + windowAbove);
+    ASSERT_EQ(g.currentWindow->lineBreak, TextBreak::CrLf);
+    runKeys(WriteBlockKeys + "b1.txt\r");
+    EXPECT_EQ(dir.read("b1.txt"), "ne\ntwo\nth");
+    // And the other way round.
+    runKeys(markBlock(1, 1, 2, 2) + windowAbove);
+    ASSERT_EQ(g.currentWindow->lineBreak, TextBreak::Lf);
+    runKeys(WriteBlockKeys + "b2.txt\r");
+    EXPECT_EQ(dir.read("b2.txt"), "uno\r\nd\x1a");
+}
+
 TEST_F(Writing, WindowPromptStartsEmptyBlockPromptOffersTheLastAnswer) {
     GlobalState& g = globalState;
     loadText({"abc"});

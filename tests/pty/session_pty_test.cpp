@@ -546,4 +546,39 @@ TEST(SessionPty, WriteCopiesTheWindowWithCrLfAndAnEndMark) {
     quit(s);
 }
 
+// A text is written back with the line break it was read with: an LF file
+// as it was, a DOS file (CR LF, ended by 1Ah) as it was; in a CR LF text a
+// lone LF is a character of its line, in an LF text so is a CR before LF.
+TEST(SessionPty, LfCrLfAndMixedTextsAreWrittenBackByteForByte) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string row3, row4;  // the first two lines on the screen
+    };
+    const Case cases[] = {
+        {"LF", "first\n\tsecond\n\nlast line\n", "first", "Isecond"},
+        {"CR LF", "first\r\nsecond\r\n\r\nlast\r\n\x1a", "first", "second"},
+        {"CR LF with a lone LF", "first\r\nsec\nond\r\nlast\r\n\x1a", "first", "secJond"},
+        {"LF with a CR LF", "first\nsec\r\nond\n", "first", "secM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        dir.write("src.txt", c.bytes);
+        PtySession s;
+        startIn(s, dir, {"src.txt"}, "SRC.TXT");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitStatus(s, 2, "SRC.TXT", 1, 1)) << s.dump();
+        EXPECT_TRUE(s.waitForTextAt(4, 1, padded(c.row4, 10), 3000)) << s.dump();
+        EXPECT_EQ(s.textAt(3, 1, 10), padded(c.row3, 10));
+        s.waitQuiet(300, 3000);
+        s.type("\x0b\x0e");  // ^K^N
+        ASSERT_TRUE(s.waitForTextAt(1, 1, " File Name to Write to:", 3000)) << s.dump();
+        s.type("out.txt\r");
+        ASSERT_TRUE(waitStatus(s, 2, "OUT.TXT", 1, 1)) << s.dump();
+        EXPECT_EQ(dir.read("out.txt"), c.bytes);
+        quit(s);
+    }
+}
+
 }  // namespace

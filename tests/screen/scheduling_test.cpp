@@ -221,6 +221,26 @@ TEST_F(Scheduling, RecountUsesTheInstalledLineBreak) {
     EXPECT_EQ(w->lineNumber, 3u);
 }
 
+TEST_F(Scheduling, RecountCountsTheTextsOwnLineBreak) {
+    struct Case {
+        TextBreak kind;
+        int64_t byteOffset;  // the "f" of the third line
+    };
+    const Case cases[] = {{TextBreak::Installed, 5 + 4 + 1}, {TextBreak::CrLf, 5 + 4 + 1}, {TextBreak::Lf, 4 + 3 + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        HandText text({"abc", "de", "f"});
+        WindowDesc* w = soleWindow(text);
+        w->lineBreak = c.kind;
+        w->curLine = text[2];
+        recountPosition(w);
+        EXPECT_EQ(w->byteOffset, c.byteOffset);
+        w->cursorCol = 5;  // past the end: the line's last character
+        recountPosition(w);
+        EXPECT_EQ(w->byteOffset, c.byteOffset);
+    }
+}
+
 TEST_F(Scheduling, InterruptedRecountLeavesBothFigures) {
     GlobalState& g = globalState;
     HandText text(numberedLines(10));

@@ -136,6 +136,42 @@ TEST_F(Find, OneFindMovesToTheMatchOrStays) {
     }
 }
 
+// The image of a line end is the text's own break: an LF text's lines end
+// in LF alone, and a backward search starts as far right as that reaches.
+TEST_F(Find, TheLineEndImageIsTheTextsBreak) {
+    struct Case {
+        const char* name;
+        TextBreak kind;
+        int index, col;
+        std::string typed, options;
+        int foundIndex, foundCol;  // -1: not found
+    };
+    const std::string lf = "\x10\n";
+    const std::string crLf = "\x10\r\x10\n";
+    const Case cases[] = {
+        {"LF text finds LF", TextBreak::Lf, 0, 1, "the" + lf, "", 1, 8},
+        {"LF text has no CR LF", TextBreak::Lf, 0, 1, "the" + crLf, "", -1, 0},
+        {"CR LF text finds CR LF", TextBreak::CrLf, 0, 1, "the" + crLf, "", 1, 9},
+        {"CR LF text has no LF right after a line", TextBreak::CrLf, 0, 1, "the" + lf, "", -1, 0},
+        {"backward from past the LF", TextBreak::Lf, 1, 20, lf, "B", 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startSession();
+        runKeys("");
+        load({"the x", "at the", "y"}, c.index, c.col);
+        globalState.currentWindow->lineBreak = c.kind;
+        std::string message = runToWait(find(c.typed, c.options));
+        if (c.foundIndex < 0) {
+            EXPECT_NE(message.find("Not found"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, "\"");
+            EXPECT_EQ(cursorIndex(), c.foundIndex);
+            EXPECT_EQ(globalState.currentWindow->cursorCol, c.foundCol);
+        }
+    }
+}
+
 TEST_F(Find, FindNextGoesOnFromTheCursor) {
     struct Case {
         const char* name;
