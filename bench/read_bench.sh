@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 OUT=bench/out
 FILE=$OUT/read100m.txt
-LFFILE=$OUT/read100m-lf.txt
+LFFILE=$OUT/lf100m.txt
 SIZE=104857600   # 100 MB
 
 mkdir -p "$OUT"

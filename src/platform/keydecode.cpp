@@ -253,9 +253,9 @@ void decodeGround(KeyDecoder& d, uint8_t byte, std::string& out) {
     } else if (byte == 0x00) {
         putExtended(out, 0x03);  // Ctrl-@ (Ctrl-Space): the PC's extended code 3
     } else if (byte == 0x7F) {
-        out.push_back('\x08');  // the terminal's Backspace
-    } else if (byte == 0x08) {
-        out.push_back('\x7F');  // ^H: Ctrl-Backspace on most terminals
+        // The terminal's Backspace; its ^H (byte 8) stays 8, as on the PC,
+        // where Backspace and Ctrl-H give the same byte.
+        out.push_back('\x08');
     } else if (byte < 0x80) {
         out.push_back(static_cast<char>(byte));
     } else {

@@ -91,6 +91,7 @@ void printUsage(int screenRows) {
         "              ^J^V version, ^J^R free memory\n"
         "  Abort       ^U while a prompt, a find or a write runs\n"
         "\n"
+        "A second key may be typed with or without Ctrl: ^K Q is ^K^Q.\n"
         "Closing the last window with ^K^Q ends the program.\n"
         "\n"
         "Options:\n"

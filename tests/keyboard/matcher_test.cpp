@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "install/install.h"
+#include "platform/keydecode.h"
+#include "pty/pty_harness.h"
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
 #include "screen/screen.h"
@@ -250,6 +256,122 @@ TEST_F(Matcher, NoEchoWhenTheNextKeyAlreadyWaits) {
     EXPECT_EQ(screenChar(1, 1), 'A');
     handleKey();
     EXPECT_EQ(globalState.pendingCount, 0);  // ^K ^R, code 42
+}
+
+// ---- The key lists of the README and of --help ------------------------
+
+// Every key the lists name, as PC key bytes, and the command it gives.
+struct NamedKey {
+    std::string keys;
+    int code;
+};
+
+std::map<std::string, NamedKey> namedKeys() {
+    std::map<std::string, NamedKey> out;
+    const std::pair<const char*, int> single[] = {{"^S", 0}, {"^D", 1}, {"^A", 2}, {"^F", 3}, {"^E", 4}, {"^X", 5},
+                                                 {"^W", 6}, {"^Z", 7}, {"^C", 8}, {"^R", 9}, {"^L", 37}, {"^U", 192}};
+    for (auto [name, code] : single) out[name] = {ctrl(name[1]), code};
+    const std::pair<const char*, int> pairs[] = {
+        {"^Q^R", 10}, {"^Q^C", 11}, {"^Q^S", 12}, {"^Q^D", 13}, {"^Q^E", 14}, {"^Q^X", 15}, {"^Q^P", 21},
+        {"^O^A", 46}, {"^O^P", 153}, {"^K^Q", 41}, {"^K^B", 52}, {"^K^K", 53}, {"^K^T", 60}, {"^K^H", 59},
+        {"^Q^B", 54}, {"^Q^K", 55}, {"^K^M", 61}, {"^Q^F", 34}, {"^J^L", 18}, {"^J^C", 19}, {"^K^W", 44},
+        {"^K^N", 151}, {"^J^D", 127}, {"^J^E", 135}, {"^J^V", 104}, {"^J^R", 105},
+    };
+    for (auto [name, code] : pairs) out[name] = {ctrl(name[1]) + ctrl(name[3]), code};
+    for (int d = 0; d <= 9; ++d) {
+        out["^K" + std::to_string(d)] = {ctrl('K') + std::to_string(d), 62 + d};
+        out["^Q" + std::to_string(d)] = {ctrl('Q') + std::to_string(d), 72 + d};
+    }
+    const std::tuple<const char*, unsigned char, int> extended[] = {
+        {"Left", 0x4B, 0}, {"Right", 0x4D, 1}, {"Ctrl-Left", 0x73, 2}, {"Ctrl-Right", 0x74, 3},
+        {"Up", 0x48, 4}, {"Down", 0x50, 5}, {"PgDn", 0x51, 8}, {"PgUp", 0x49, 9},
+        {"Ctrl-PgUp", 0x84, 10}, {"Ctrl-PgDn", 0x76, 11}, {"Home", 0x47, 12}, {"End", 0x4F, 13},
+        {"Ctrl-Home", 0x77, 14}, {"Ctrl-End", 0x75, 15}, {"Shift-F3", 0x56, 46}, {"Shift-F6", 0x59, 153},
+        {"F7", 0x41, 52}, {"F8", 0x42, 53},
+    };
+    for (auto [name, scan, code] : extended) out[name] = {ext(scan), code};
+    return out;
+}
+
+// The key names in a text: control keys (^X, ^K^B, ^K0) and the PC's named
+// keys, with Ctrl or Shift.
+std::vector<std::string> keyNamesIn(const std::string& text) {
+    static const std::regex name(
+        R"(\^[A-Z](\^[A-Z]|[0-9])?|\b((Ctrl|Shift)-)?(F10|F[1-9]|Left|Right|Up|Down|PgUp|PgDn|Home|End|Ins|Del)\b)");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it) out.push_back(it->str());
+    return out;
+}
+
+// The first column of the README's key tables, and the key summary of
+// --help (each line after its label).
+std::string readmeKeyColumns() {
+    std::ifstream in(sourceDir() + "/README.md");
+    std::string line;
+    std::string out;
+    bool inKeys = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inKeys = line == "## Keys";
+        if (!inKeys || line.rfind("| ", 0) != 0 || line.rfind("| keys", 0) == 0) continue;
+        out += line.substr(2, line.find(" |", 2) - 2) + "\n";
+    }
+    return out;
+}
+
+std::string helpKeyLines() {
+    CommandResult r = runCommand(shellQuote(peruzBinary()) + " --help </dev/null");
+    std::istringstream in(r.output);
+    std::string line;
+    std::string out;
+    bool inKeys = false;
+    while (std::getline(in, line)) {
+        if (line == "Keys:") {
+            inKeys = true;
+            continue;
+        }
+        if (inKeys && line.empty()) break;
+        if (inKeys && line.size() > 14) out += line.substr(14) + "\n";
+    }
+    return out;
+}
+
+TEST_F(Matcher, EveryKeyTheReadmeAndHelpNameGivesItsCommand) {
+    const std::map<std::string, NamedKey> known = namedKeys();
+    const std::pair<const char*, std::string> lists[] = {{"README", readmeKeyColumns()}, {"--help", helpKeyLines()}};
+    for (const auto& [list, text] : lists) {
+        SCOPED_TRACE(list);
+        std::vector<std::string> names = keyNamesIn(text);
+        EXPECT_GT(names.size(), 40u) << text;
+        for (const std::string& n : names) EXPECT_TRUE(known.count(n)) << list << " names " << n;
+    }
+    for (const auto& [name, key] : known) {
+        SCOPED_TRACE(name);
+        // As the terminal sends the control keys: each byte through the
+        // key decoder arrives as itself.
+        std::vector<std::string> forms{key.keys};
+        if (key.keys[0] != 0) {
+            KeyDecoder d;
+            std::string decoded;
+            for (char c : key.keys) keyDecodeByte(d, static_cast<uint8_t>(c), 0, decoded);
+            EXPECT_EQ(decoded, key.keys);
+        }
+        // With and without Ctrl on a second key that is a letter.
+        if (key.keys.size() == 2 && key.keys[0] != 0 && key.keys[1] < 32) {
+            forms.push_back(key.keys.substr(0, 1) + static_cast<char>(key.keys[1] + 64));
+            forms.push_back(key.keys.substr(0, 1) + static_cast<char>(key.keys[1] + 96));
+        }
+        for (const std::string& typed : forms) {
+            globalState.pendingCount = 0;
+            for (char c : typed) {
+                uint8_t b = static_cast<uint8_t>(c);
+                bool fold = globalState.pendingCount > 0 && globalState.pendingKeys[globalState.pendingCount] != 0;
+                globalState.pendingKeys[++globalState.pendingCount] = fold ? foldKey(b) : b;
+            }
+            CommandCode code = 0;
+            EXPECT_EQ(matchKeys(code), MatchComplete) << "typed as " << testing::PrintToString(typed);
+            EXPECT_EQ(code, key.code) << "typed as " << testing::PrintToString(typed);
+        }
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(KeyDecode, TableOfSequences) {
         {"lone LF stays 10", "\n", "\n"},
         {"Ctrl-C, Ctrl-Z, Ctrl-\\ as bytes", "\x03\x1A\x1C", "\x03\x1A\x1C"},
         {"terminal Backspace is PC 8", "\x7F", "\x08"},
-        {"terminal ^H is PC 127", "\x08", "\x7F"},
+        {"terminal ^H is PC 8 as well", "\x08", "\x08"},
         {"Ctrl-Space is extended 3", std::string(1, '\0'), ext(0x03)},
         {"CSI arrows", "\x1B[A\x1B[B\x1B[C\x1B[D", ext(0x48) + ext(0x50) + ext(0x4D) + ext(0x4B)},
         {"SS3 arrows", "\x1BOA\x1BOB\x1BOC\x1BOD", ext(0x48) + ext(0x50) + ext(0x4D) + ext(0x4B)},

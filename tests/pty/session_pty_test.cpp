@@ -468,6 +468,32 @@ TEST(SessionPty, MovesThroughATextWithTheKeysOfAnXterm) {
     quit(s);
 }
 
+// ^K^H typed as Ctrl-K Ctrl-H (bytes 0B 08) hides the block and shows it
+// again, as ^K H does.
+TEST(SessionPty, CtrlKCtrlHHidesAndShowsTheBlock) {
+    WorkDir dir;
+    dir.write("blk.txt", "alpha\nbeta\ngamma\n");
+    PtySession s;
+    startIn(s, dir, {"blk.txt"}, "BLK.TXT");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitStatus(s, 2, "BLK.TXT", 1, 1)) << s.dump();
+    s.type("\x0b\x02\x18\x18\x0b\x0b");  // ^K^B, down twice, ^K^K: lines 1 and 2
+    ASSERT_TRUE(waitStatus(s, 2, "BLK.TXT", 3, 1)) << s.dump();
+    s.waitQuiet(200, 3000);
+    auto plain = [&](int row) { return s.pcForeground(row, 2) == 14 && s.pcBackground(row, 2) == 1; };
+    EXPECT_FALSE(plain(3)) << s.dump();
+    EXPECT_TRUE(plain(5));
+    const bool expected[] = {true, false, true};  // hidden, shown, hidden
+    for (bool hidden : expected) {
+        s.type("\x0b\x08");
+        EXPECT_TRUE(waitUntil(s, [&] { return plain(3) == hidden; }, 3000)) << s.dump();
+        EXPECT_EQ(plain(4), hidden);
+    }
+    s.type("\x0bh");
+    EXPECT_TRUE(waitUntil(s, [&] { return !plain(3); }, 3000)) << s.dump();
+    quit(s);
+}
+
 // ---- Find, go to line, write ------------------------------------------
 
 TEST(SessionPty, FindLandsAfterTheMatchAndShowsItInTheStatusColours) {
