@@ -83,6 +83,7 @@ void showError(MessageId id) {
     g.typeaheadIn = g.typeaheadOut;
     g.pushedKeys = 0;
     g.commandFailed = true;
+    g.lastErrorText = messageText(id);
     askKey(messageText(id) + "-" + messageText(MsgPressEsc), std::string(1, static_cast<char>(KeyEsc)));
     g.typeaheadIn = g.typeaheadOut;
     g.cursorPending = true;

@@ -56,6 +56,9 @@ void clearMessageLine();
 void appendMessage(const std::string& text);
 void paintMessageLine();
 void showMessage(const std::string& text);
+// Shows message id with the Esc notice, waits for Esc and sets
+// commandFailed; the typeahead and any replay are discarded. The text is
+// kept in lastErrorText.
 void showError(MessageId id);
 uint8_t askKey(const std::string& text, const std::string& keys);
 void showWorking();

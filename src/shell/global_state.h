@@ -20,6 +20,7 @@ struct GlobalState {
     bool quitRequested = false;        // the main loop ends after the command that set it
     TextPos previousPos;               // the cursor before the last command that moved it
     uint16_t reservedWord = 0;         // copied from the main area at start-up; read by nothing
+    int exitCode = 0;                  // 1 when the first open failed and ended the program
 
     // Windows
     WindowDesc windowPool[WindowPoolSize];  // the seven records, never freed
@@ -74,6 +75,7 @@ struct GlobalState {
     uint8_t messageLine[MessageWidth + 1] = {};  // the message line image, columns 1 to 80 (index 0 unused)
     int16_t messageColumn = 1;         // where the next text is appended
     bool commandFailed = false;        // an error was shown during this command
+    std::string lastErrorText;         // the text of the last error shown, for the report at exit
     bool editInsert = true;            // insert mode of the line editor
 
     // Search

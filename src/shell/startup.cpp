@@ -24,6 +24,10 @@ constexpr int MaxCommandLineParams = 3;
 constexpr size_t MaxKeystrokes = 255;
 constexpr char CarriageReturn = 13;
 
+// The name the first window was opened with from the command line (empty:
+// the start-up window's own), for the report when that open fails.
+std::string firstOpenName;
+
 // DOS's Ctrl-Break checking as found at start-up, and the exit handler that
 // was head of the chain before ours.
 uint8_t savedBreakState = 1;
@@ -47,10 +51,13 @@ bool cancelsList(const std::string& param) {
     return false;
 }
 
-// Appends what fits of more to s; the keystroke string holds at most 255 bytes.
-void appendCut(std::string& s, const std::string& more) {
-    if (s.size() >= MaxKeystrokes) return;
-    s += more.substr(0, MaxKeystrokes - s.size());
+// The message of the report at exit: the error's text without the blanks
+// around it.
+std::string reportText(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "cannot be opened";
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
 }
 
 // The abort key caught by the main loop itself, between two commands: that
@@ -69,7 +76,7 @@ void dropAbortBetweenCommands() {
 
 void printUsage(int screenRows) {
     const char* name = screenRows == 43 ? "peruz43" : "peruz";
-    std::printf("Usage: %s [FILE]...\n", name);
+    std::printf("Usage: %s [OPTION] [--] [FILE]...\n", name);
     std::printf(
         "A read-only viewer for plain text files, in up to six windows.\n"
         "The first three files named open in windows of their own.\n"
@@ -96,7 +103,8 @@ void printUsage(int screenRows) {
         "\n"
         "Options:\n"
         "  -h, --help  show this text\n"
-        "  --version   show the version\n");
+        "  --version   show the version\n"
+        "  --          every parameter after it is a file name\n");
 }
 
 }  // namespace
@@ -178,25 +186,32 @@ void startUp() {
 // Each of the first three parameters becomes the open-file command, the
 // name and Enter, pushed in front of the typeahead. Without parameters, or
 // when a parameter cancels the list, the open-file command runs once with
-// an empty answer.
+// an empty answer, and so it does when not even the first name fits. A
+// name whose keys do not fit whole into the 255 bytes is dropped with the
+// names after it: a name cut short would leave its prompt waiting, unseen,
+// for the rest.
 void typeCommandLine() {
     std::string k = sequenceFor(OpenFileCommand);
     std::string cr(1, CarriageReturn);
     std::string s;
+    firstOpenName.clear();
     int count = paramCount();
     if (count == 0) {
         s = k + cr;
     } else if (!k.empty()) {
         for (int i = 1; i <= count && i <= MaxCommandLineParams; ++i) {
             std::string param = paramStr(i);
-            appendCut(s, k);
-            appendCut(s, param);
-            appendCut(s, cr);
             if (cancelsList(param)) {
                 s = k + cr;
+                firstOpenName.clear();
                 break;
             }
+            std::string keys = k + param + cr;
+            if (s.size() + keys.size() > MaxKeystrokes) break;
+            s += keys;
+            if (i == 1) firstOpenName = param;
         }
+        if (s.empty()) s = k + cr;
     }
     pushKeys(s);
 }
@@ -227,22 +242,35 @@ void shutDown() {
     runtimeRunExitChain();
 }
 
+// Options come before "--"; every parameter after it, and every one that
+// does not start with "-", is a name. An unknown option is refused before
+// the screen is taken, with exit code 2. When the first name could not be
+// opened the program ends with exit code 1 and says why once the terminal
+// is back.
 int programMain(int argc, char** argv, int screenRows) {
-    std::vector<std::string> params;
-    for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
-    for (const std::string& p : params) {
-        if (p == "--help" || p == "-h") {
+    const char* program = screenRows == 43 ? "peruz43" : "peruz";
+    std::vector<std::string> names;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string p = argv[i];
+        if (options && p == "--") {
+            options = false;
+        } else if (options && (p == "--help" || p == "-h")) {
             printUsage(screenRows);
             return 0;
-        }
-        if (p == "--version") {
+        } else if (options && p == "--version") {
             std::printf("peruz 4.00A\n");
             return 0;
+        } else if (options && !p.empty() && p[0] == '-') {
+            std::fprintf(stderr, "peruz: unknown option %s\nTry '%s --help'.\n", p.c_str(), program);
+            return 2;
+        } else {
+            names.push_back(p);
         }
     }
 
     heapInit(0);
-    runtimeSetParameters(params);
+    runtimeSetParameters(names);
     consoleSetScreenRows(screenRows);
     setBuildScreenRows(screenRows);
     if (!startTerminalBackend()) return 1;
@@ -250,5 +278,10 @@ int programMain(int argc, char** argv, int screenRows) {
     runMainLoop();
     shutDown();
     consoleStop();
-    return 0;
+    GlobalState& g = globalState;
+    if (g.exitCode != 0) {
+        std::string name = firstOpenName.empty() ? installedDefaultFileName() : firstOpenName;
+        std::fprintf(stderr, "peruz: %s: %s\n", name.c_str(), reportText(g.lastErrorText).c_str());
+    }
+    return g.exitCode;
 }

@@ -82,7 +82,8 @@ void closeWindow(int n) {
 
 // Opens a file in a new window below the one split for it (or, while no
 // file is open, in the start-up window). A failed or cancelled load removes
-// the new window again; at the very first open it ends the program.
+// the new window again; at the very first open it ends the program, with
+// exit code 1.
 void openWindow() {
     GlobalState& g = globalState;
     if (g.windowCount >= MaxOpenWindows) {
@@ -104,6 +105,7 @@ void openWindow() {
             closeWindow(n + 1);
         } else {
             g.quitRequested = true;
+            g.exitCode = 1;
         }
         return;
     }

@@ -131,10 +131,10 @@ void startIn(PtySession& s, const WorkDir& dir, const std::vector<std::string>& 
     ASSERT_TRUE(s.waitForTextAt(2, 2, "//PERUZ// Reading " + firstName, StartTimeoutMs)) << s.dump();
 }
 
-void expectEndsWithZero(PtySession& s) {
+void expectEndsWith(PtySession& s, int code) {
     ASSERT_TRUE(s.waitExit(5000)) << "still running\n" << s.dump();
     EXPECT_TRUE(s.exitedNormally());
-    EXPECT_EQ(s.exitCode(), 0);
+    EXPECT_EQ(s.exitCode(), code);
     EXPECT_FALSE(s.altScreenActive());
     EXPECT_TRUE(s.altScreenLeftInOutput());
     termios now = s.terminalModes();
@@ -142,6 +142,8 @@ void expectEndsWithZero(PtySession& s) {
     EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), before.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
     EXPECT_EQ(now.c_iflag & (IXON | ICRNL), before.c_iflag & (IXON | ICRNL));
 }
+
+void expectEndsWithZero(PtySession& s) { expectEndsWith(s, 0); }
 
 void quit(PtySession& s) {
     s.type("\x0b\x11");
@@ -344,7 +346,12 @@ TEST(SessionPty, AFirstNameThatCannotBeOpenedEndsTheProgramAfterEsc) {
         EXPECT_FALSE(s.exited());
         EXPECT_EQ(s.textAt(1, 1, static_cast<int>(c.message.size())), c.message);
         s.type(Esc);
-        expectEndsWithZero(s);
+        // Status 1, and once the terminal is back the name and the message.
+        expectEndsWith(s, 1);
+        std::string text = c.message.substr(0, c.message.find(" - Press"));
+        text = text.substr(text.find_first_not_of(' '));
+        EXPECT_TRUE(s.waitForText("peruz: " + c.arg + ": " + text, 2000)) << s.dump();
+        EXPECT_GT(s.output().rfind("peruz: " + c.arg), s.output().rfind("\x1b[?1049l"));
         EXPECT_EQ(dir.read("locked.txt"), "you may look\r\n");
         EXPECT_EQ(dir.entries().size(), 2u);
     }

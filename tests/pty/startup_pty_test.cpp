@@ -242,6 +242,49 @@ TEST(StartupPty, VersionIsPrintedWithoutATerminal) {
     }
 }
 
+// Options come before "--"; an unknown one is refused before the screen is
+// taken (without a terminal, so the refusal is all there is to read).
+TEST(StartupPty, CommandLineOptions) {
+    struct Case {
+        const char* name;
+        std::string args;
+        int exitCode;
+        std::string output;  // standard output and error; "Usage" for the usage text
+    };
+    const std::string refusedX = "peruz: unknown option -x\nTry 'peruz --help'.\n";
+    const Case cases[] = {
+        {"an unknown option", "-x", 2, refusedX},
+        {"an unknown option after a name", "a.txt -x", 2, refusedX},
+        {"an unknown long option", "--verbose", 2, "peruz: unknown option --verbose\nTry 'peruz --help'.\n"},
+        {"a lone dash", "-", 2, "peruz: unknown option -\nTry 'peruz --help'.\n"},
+        {"--help", "--help", 0, "Usage"},
+        {"-h after a name", "a.txt -h", 0, "Usage"},
+        {"--version", "--version x.txt", 0, "peruz 4.00A\n"},
+        {"names after --", "-- -x --help", 1, "peruz: needs a terminal\n"},
+        {"-- alone", "--", 1, "peruz: needs a terminal\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandResult r = runCommand(shellQuote(peruzBinary()) + " " + c.args + " </dev/null 2>&1");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.output == "Usage")
+            EXPECT_EQ(r.output.rfind("Usage: peruz [OPTION] [--] [FILE]...\n", 0), 0u) << r.output;
+        else
+            EXPECT_EQ(r.output, c.output);
+    }
+
+    // On a terminal, a name after "--" that starts with "-" opens as a file.
+    TempDir dir;
+    dir.write("-x.txt", "dash\n");
+    PtySession s;
+    PtyOptions o;
+    o.workDir = dir.path;
+    ASSERT_TRUE(s.start({peruzBinary(), "--", "-x.txt"}, o));
+    ASSERT_TRUE(s.waitForTextAt(3, 1, "dash ", StartTimeoutMs)) << s.dump();
+    EXPECT_NE(s.rowText(2).find("-X.TXT"), std::string::npos) << s.dump();
+    quitWithKQ(s);
+}
+
 TEST(StartupPty, RefusesToRunWithoutATerminal) {
     // Standard input and output both piped: nothing but the message.
     CommandResult piped = runCommand(shellQuote(peruzBinary()) + " </dev/null 2>&1");

@@ -101,7 +101,11 @@ TEST_F(StartUp, CommandLineBecomesKeystrokes) {
         {"a carriage return cancels the list", {"a\rb"}, k + "\r"},
         {"DEL cancels the list", {"a\x7f"}, k + "\r"},
         {"the name exactly as given", {"c:\\Work\\Notes.Txt"}, k + "c:\\Work\\Notes.Txt\r"},
-        {"cut at 255 bytes", {std::string(300, 'n')}, k + std::string(253, 'n')},
+        {"a name of 252 fills the 255 bytes", {std::string(252, 'n')}, k + std::string(252, 'n') + "\r"},
+        {"a name that does not fit whole: no usable name", {std::string(253, 'n')}, k + "\r"},
+        {"dropped with the names after it", {"a", std::string(300, 'n'), "b"}, k + "a\r"},
+        {"a later name that fills the rest", {"a", std::string(248, 'n')}, k + "a\r" + k + std::string(248, 'n') + "\r"},
+        {"a later name one byte too long", {"a", std::string(249, 'n'), "b"}, k + "a\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
