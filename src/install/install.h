@@ -10,10 +10,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int KeyboardAreaSize = 541;
-constexpr int ScreenAreaSize = 142;
-constexpr int MainAreaSize = 32;
-constexpr int InstallationSize = KeyboardAreaSize + ScreenAreaSize + MainAreaSize;
+#include "install/layout.h"
 
 // The bytes themselves, in writable data so that a patched program file
 // changes what the program does.

@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr int KeyTableSize = 512;
-constexpr int MaxSequence = 4;
-constexpr CommandCode AbortCommand = 192;
-constexpr uint8_t DefaultAbortKey = 21;  // ^U
+constexpr int KeyTableSize = KeyTableRoom;
+constexpr int MaxSequence = MaxKeySequence;
+constexpr CommandCode AbortCommand = AbortCommandCode;
 
 // The entry at offset e, or false when the table ends there: a 0 length
 // byte, or an entry that would run past the table's room (a patched table
@@ -65,11 +64,7 @@ void initCommandKeys() {
 
 // Letters become their control codes, lower case first made upper case;
 // every other byte stays as it is.
-uint8_t foldKey(uint8_t key) {
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
-    if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 'A' + 1);
-    return key;
-}
+uint8_t foldKey(uint8_t key) { return foldedKey(key); }
 
 // Matches the pending keys against the table in table order; the first
 // entry that decides ends the search. An entry shorter than the pending keys

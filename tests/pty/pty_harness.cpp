@@ -617,6 +617,7 @@ termios PtySession::terminalModes() const {
 
 std::string peruzBinary() { return PERUZ_BINARY; }
 std::string peruz43Binary() { return PERUZ43_BINARY; }
+std::string peruzinstBinary() { return PERUZINST_BINARY; }
 std::string sourceDir() { return PERUZ_SOURCE_DIR; }
 
 std::string shellQuote(const std::string& s) {

@@ -148,6 +148,7 @@ const char* pcColourName(int pc);
 // Paths of the programs under test and of the source folder.
 std::string peruzBinary();
 std::string peruz43Binary();
+std::string peruzinstBinary();
 std::string sourceDir();
 
 // Runs a shell command without a terminal; its standard output (and standard
