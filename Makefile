@@ -1,31 +1,44 @@
 # Set-up commands: `make run` builds and opens the sample text, `make test`
-# builds and runs every test, `make install PREFIX=...` installs both programs.
+# builds and runs every test, `make install PREFIX=... [DESTDIR=...]`
+# installs the three programs stripped, their manual pages and the sample
+# guide. Only `make test` needs GoogleTest and libvterm; WERROR=ON (as CI
+# sets it) turns compiler warnings into errors.
 BUILD ?= build
 PREFIX ?= /usr/local
+DESTDIR ?=
+WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test install clean
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERUZ_WERROR=$(WERROR)
+
+.PHONY: all deps deps-test build build-tests run test install clean
 
 all: build
 
 deps:
 	@sh scripts/install-deps.sh
 
-$(BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-test:
+	@sh scripts/install-deps.sh test
 
-build: deps $(BUILD)/Makefile
+# The programs alone; the build folder is configured afresh each time, so
+# that WERROR and the choice of tests always hold.
+build: deps
+	$(CONFIGURE) -DPERUZ_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps $(BUILD)/Makefile
-	cmake --build $(BUILD) -j $(JOBS) --target peruz
+build-tests: deps-test
+	$(CONFIGURE) -DPERUZ_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
 	./$(BUILD)/peruz examples/GUIDE.TXT
 
-test: build
+test: build-tests
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 clean:
 	rm -rf $(BUILD)

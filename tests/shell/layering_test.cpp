@@ -1,6 +1,7 @@
 // The host layer stays in src/platform/: no other source file includes a
 // POSIX, terminal or curses header, and inside the layer only the terminal
-// backend includes curses.
+// backend includes curses. The installer in tools/peruzinst/ is a host tool
+// on the standard library alone that shares only the layout in install/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +79,23 @@ TEST(Layering, OnlyTheTerminalBackendIncludesCurses) {
         if (isCurses(inc.header)) {
             EXPECT_EQ(inc.file, "src/platform/terminal_backend.cpp") << inc.file << ":" << inc.line << " includes <" << inc.header << ">";
         }
+    }
+}
+
+TEST(Layering, TheInstallerUsesTheStandardLibraryAndTheLayoutOnly) {
+    std::vector<Include> all = includesUnder(fs::path(sourceDir()) / "tools" / "peruzinst", sourceDir());
+    ASSERT_GT(all.size(), 5u);
+    for (const Include& inc : all) {
+        EXPECT_FALSE(isHostHeader(inc.header)) << inc.file << ":" << inc.line << " includes <" << inc.header << ">";
+        if (inc.header.find('/') == std::string::npos) continue;  // the standard library
+        bool shared = inc.header.rfind("install/", 0) == 0 && inc.header != "install/install.h";
+        EXPECT_TRUE(shared || inc.header.rfind("peruzinst/", 0) == 0)
+            << inc.file << ":" << inc.line << " includes \"" << inc.header << "\"";
+    }
+    // And the layout it shares reaches no further than itself.
+    for (const Include& inc : includesUnder(fs::path(sourceDir()) / "src" / "install", sourceDir())) {
+        if (inc.header.find('/') == std::string::npos) continue;
+        EXPECT_EQ(inc.header.rfind("install/", 0), 0u) << inc.file << ":" << inc.line << " includes \"" << inc.header << "\"";
     }
 }
 
