@@ -25,8 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(readProgramFile(path, bytes, error)) << path << ": " << error;
+    return bytes;
 }
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
@@ -71,7 +73,8 @@ struct ProgramCopy {
     std::string path;
     Bytes original;
     ProgramCopy() {
-        original = readBytes(peruzBinary());
+        static const Bytes built = readBytes(peruzBinary());
+        original = built;
         path = dir.path + "/peruz";
         writeBytes(path, original);
         chmod(path.c_str(), 0755);
