@@ -324,6 +324,27 @@ TEST(Peruzinst, RefusalsLeaveTheFileUntouched) {
     }
 }
 
+TEST(Peruzinst, ShowMarksEntriesOfAHandPatchedTableThatCanNeverBeTyped) {
+    uint8_t areas[InstallationSize];
+    std::copy(DeliveredAreas, DeliveredAreas + InstallationSize, areas);
+    uint8_t* table = areas + KeyTableOffset;
+    // ^K (alone) after ^K^Q, ^K^Q^A, a second ^W, and x: appended as a hex
+    // editor would, behind the delivered entries.
+    const uint8_t extra[] = {1, 0x0B, 1, 3, 0x0B, 0x11, 0x01, 2, 1, 0x17, 7, 1, 'x', 3, 0};
+    std::copy(extra, extra + sizeof extra, table + 394);
+    std::string shown = describeAreas(areas);
+    const char* expected[] = {
+        "  ^K                0B               1  cursor-right: cursor one column right [never matched: ^K^Q above decides first]",
+        "  ^K^Q^A            0B 11 01         2  word-left: word left [never matched: ^K^Q above decides first]",
+        "  ^W                17               7  scroll-down: scroll the text down one line [never matched: ^W above decides first]",
+        "  x                 78               3  word-right: word right [never matched: it begins with a typed character]",
+    };
+    for (const char* line : expected) EXPECT_NE(shown.find(line), std::string::npos) << "missing: " << line << "\n" << shown;
+    size_t marked = 0;
+    for (size_t at = shown.find("[never"); at != std::string::npos; at = shown.find("[never", at + 1)) ++marked;
+    EXPECT_EQ(marked, 4u) << "no delivered entry is marked";
+}
+
 TEST(Peruzinst, ResetRepairsDamagedFieldsInAreasThatStandInPlace) {
     ProgramCopy copy;
     Bytes damaged = copy.original;

@@ -1,5 +1,6 @@
 // The installed values by name: how `show` prints them and how `set` reads
 // a new value and checks it against its field before it touches a byte.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -186,6 +187,22 @@ void line(std::ostringstream& out, const std::string& setting, const std::string
     out << '\n';
 }
 
+// Why a table entry can never be typed, as the matcher walks the table: an
+// earlier entry of the same keys, or one that begins it or that it begins,
+// decides first; a typed character outside a sequence is dropped. Empty
+// when the entry can be typed.
+std::string neverMatched(const std::vector<KeyEntry>& entries, size_t i) {
+    const std::string& keys = entries[i].keys;
+    uint8_t first = static_cast<uint8_t>(keys[0]);
+    if (first >= 32 && first != 127) return "it begins with a typed character";
+    for (size_t j = 0; j < i; ++j) {
+        const std::string& earlier = entries[j].keys;
+        size_t n = std::min(earlier.size(), keys.size());
+        if (earlier.compare(0, n, keys, 0, n) == 0) return keySequenceName(earlier) + " above decides first";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::string attributeColours(uint8_t attr) {
@@ -229,14 +246,18 @@ std::string describeAreas(const uint8_t* areas) {
     out << "Key table: " << entries.size() << " entries in " << used << " of " << KeyTableRoom
         << " bytes with the terminator; abort key " << abortKey << "\n";
     out << "  keys              bytes          code  command\n";
-    for (const KeyEntry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const KeyEntry& e = entries[i];
         std::string name = keySequenceName(e.keys);
         std::string bytes;
         for (char k : e.keys) bytes += (bytes.empty() ? "" : " ") + hex2(static_cast<uint8_t>(k));
         const CommandInfo* c = commandInfo(e.code);
         char row[200];
         std::snprintf(row, sizeof row, "  %-17s %-13s %4d  ", name.c_str(), bytes.c_str(), e.code);
-        out << row << (c ? std::string(c->name) + ": " + std::string(c->action) : std::string("no action")) << "\n";
+        out << row << (c ? std::string(c->name) + ": " + std::string(c->action) : std::string("no action"));
+        std::string never = neverMatched(entries, i);
+        if (!never.empty()) out << " [never matched: " << never << "]";
+        out << "\n";
     }
 
     out << "\nColour attributes (colour terminals)\n";
