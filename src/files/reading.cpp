@@ -313,11 +313,10 @@ void readTextFile(const std::string& name) {
 // (message 35 shown) when the heap has no room above the reserve.
 bool appendReadLine(int count, int start) {
     GlobalState& g = globalState;
-    LineDesc* line = newLine(count + 1);
+    LineDesc* line = newLineOf(count + 1, g.transferBuffer + start, count);
     if (line == nullptr) return false;
     WindowDesc* w = g.currentWindow;
     insertAfter(w->curLine, line);
     w->curLine = line;
-    if (count > 0) std::memcpy(line->text, g.transferBuffer + start, static_cast<size_t>(count));
     return true;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -43,7 +44,14 @@ struct OpenFile {
     bool canWrite = false;
     bool written = false;
     uint8_t drive = 0;      // 0 = A
+    // Bytes read from the host ahead of the program's reads: a text is read
+    // in 4096-byte requests, which are served from here, one host read per
+    // ReadAheadBytes. aheadUsed .. ahead.size() are not yet handed out.
+    std::vector<uint8_t> ahead;
+    size_t aheadUsed = 0;
 };
+
+constexpr size_t ReadAheadBytes = 65536;
 
 constexpr int FirstHandle = 5;
 constexpr int HandleCount = 15;  // handles 5 to 19, as DOS's twenty less the five standard ones
@@ -585,16 +593,52 @@ uint16_t dosRead(DosHandle handle, uint8_t* buffer, uint16_t count, uint16_t& go
     if (f->device) return finish(DosOk);
     while (got < count) {
         if (injectedFailure()) return finish(resultOfHostError(errno, RtReadError));
-        ssize_t n = ::read(f->fd, buffer + got, size_t(count - got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return finish(resultOfHostError(errno, RtReadError));
+        if (f->aheadUsed == f->ahead.size()) {
+            // A handle that was written to reads straight from the host, so
+            // that the host's file position stays the program's.
+            if (f->written) {
+                ssize_t n = ::read(f->fd, buffer + got, size_t(count - got));
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    return finish(resultOfHostError(errno, RtReadError));
+                }
+                if (n == 0) break;
+                got = uint16_t(got + n);
+                continue;
+            }
+            f->ahead.resize(ReadAheadBytes);
+            ssize_t n = ::read(f->fd, f->ahead.data(), ReadAheadBytes);
+            if (n < 0) {
+                f->ahead.clear();
+                f->aheadUsed = 0;
+                if (errno == EINTR) continue;
+                return finish(resultOfHostError(errno, RtReadError));
+            }
+            f->ahead.resize(size_t(n));
+            f->aheadUsed = 0;
+            if (n == 0) break;
         }
-        if (n == 0) break;
-        got = uint16_t(got + n);
+        size_t take = std::min(f->ahead.size() - f->aheadUsed, size_t(count - got));
+        std::memcpy(buffer + got, f->ahead.data() + f->aheadUsed, take);
+        f->aheadUsed += take;
+        got = uint16_t(got + take);
     }
     return finish(DosOk);
 }
+
+namespace {
+
+// Gives back to the host the bytes read ahead and not handed out, so that
+// the host's file position is the program's again before a write.
+void dropReadAhead(OpenFile* f) {
+    size_t unread = f->ahead.size() - f->aheadUsed;
+    if (unread > 0) ::lseek(f->fd, -off_t(unread), SEEK_CUR);
+    f->ahead.clear();
+    f->ahead.shrink_to_fit();
+    f->aheadUsed = 0;
+}
+
+}  // namespace
 
 uint16_t dosWrite(DosHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& written) {
     ensureReady();
@@ -606,6 +650,7 @@ uint16_t dosWrite(DosHandle handle, const uint8_t* buffer, uint16_t count, uint1
         written = count;
         return finish(DosOk);
     }
+    dropReadAhead(f);
     f->written = true;
     if (count == 0) {
         // As DOS does, writing nothing cuts the file at the file position.

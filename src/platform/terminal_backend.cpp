@@ -32,6 +32,7 @@ namespace {
 
 constexpr int64_t FlushIntervalMs = 30;  // screen updates during long work
 constexpr int AwaitLimitMs = 100;        // longest sleep of a wait loop's turn
+constexpr int ClockEvery = 16;           // key checks per reading of the clock
 constexpr uint32_t UnknownCell = 0xFFFFFFFF;
 
 // How PC colours reach the terminal.
@@ -62,6 +63,7 @@ struct TerminalState {
     bool inputEnded = false;       // standard input hit end of file or hang-up
     int64_t lastPollMs = -1000;
     int64_t lastFlushMs = -1000;
+    int checksWithoutClock = 0;    // key checks since the clock was last read
     uint32_t shadow[VideoRows * VideoColumns];  // what the terminal shows
     int shownRow = -1;             // cursor as last shown
     int shownCol = -1;
@@ -603,6 +605,11 @@ bool startTerminalBackend() {
 bool terminalKeyAvailable() {
     if (!term.active) return false;
     if (haveKey()) return true;
+    // A tight loop (find, reading) asks once a line: the clock is read at
+    // every ClockEvery-th question only, which still polls at most once a
+    // millisecond and sees a key within a few microseconds of work.
+    if (++term.checksWithoutClock < ClockEvery) return false;
+    term.checksWithoutClock = 0;
     int64_t now = nowMs();
     if (now - term.lastPollMs >= 1) {
         term.lastPollMs = now;

@@ -105,6 +105,10 @@ std::string freeMemoryText() {
 // ==== Making, growing and freeing lines ====
 
 LineDesc* newLine(int columns) {
+    return newLineOf(columns, nullptr, 0);
+}
+
+LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
     GlobalState& g = globalState;
     if (columns > MaxColumn) {
         showError(MsgLineTooLong);
@@ -131,7 +135,9 @@ LineDesc* newLine(int columns) {
     line->serial = g.nextLineSerial++;
     line->flags = 0;
     line->capacity = capacity;
-    if (capacity != 0) std::memset(buffer, installedBlank(), capacity);
+    uint32_t copied = count > 0 ? std::min(static_cast<uint32_t>(count), capacity) : 0;
+    if (copied != 0) std::memcpy(buffer, bytes, copied);
+    if (capacity > copied) std::memset(buffer + copied, installedBlank(), capacity - copied);
     return line;
 }
 

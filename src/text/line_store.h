@@ -42,6 +42,9 @@ uint8_t lineChar(const LineDesc* line, int col);
 uint32_t allocSize(int columns);           // buffer size S by the capacity rule
 bool hasRoom(uint32_t bytes);
 LineDesc* newLine(int columns);            // null after message 41 or 35
+// newLine whose first count columns are bytes (the rest blanks), as newLine
+// followed by a copy would leave it; null after message 41 or 35.
+LineDesc* newLineOf(int columns, const uint8_t* bytes, int count);
 bool ensureCapacity(LineDesc* line, int columns);  // false after message 41 or 35
 void freeLine(LineDesc* line);
 void freeText(LineDesc* anyLine);          // clears block ends and markers on it first

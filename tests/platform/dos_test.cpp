@@ -388,6 +388,41 @@ TEST_F(DosTest, CreateWriteReadAndTheFilePosition) {
     EXPECT_EQ(box.read("two.txt"), "x2");
 }
 
+// Reads are served from a larger host read ahead of them: pieces of any
+// size give the file's bytes in order, and a write after a read still lands
+// at the program's file position.
+TEST_F(DosTest, ReadsInPiecesAndWritesAfterThemKeepTheFilePosition) {
+    dosAttachDrive('D', box.path);
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) bytes += std::to_string(i) + (i % 7 ? " " : "\r\n");
+    box.write("big.txt", bytes);
+    DosHandle h = -1;
+    ASSERT_EQ(open("D:\\BIG.TXT", 2, h), DosOk);
+    std::string back;
+    uint8_t buf[4096];
+    for (uint16_t piece : {1, 4096, 3000, 4096, 17}) {
+        uint16_t got = 0;
+        EXPECT_EQ(dosRead(h, buf, piece, got), DosOk);
+        EXPECT_EQ(got, piece);
+        back.append(reinterpret_cast<char*>(buf), got);
+    }
+    for (uint16_t got = 1; got > 0;) {
+        EXPECT_EQ(dosRead(h, buf, sizeof buf, got), DosOk);
+        back.append(reinterpret_cast<char*>(buf), got);
+    }
+    EXPECT_EQ(back, bytes);
+    dosClose(h);
+
+    ASSERT_EQ(open("D:\\BIG.TXT", 2, h), DosOk);
+    uint16_t got = 0;
+    EXPECT_EQ(dosRead(h, buf, 10, got), DosOk);
+    EXPECT_EQ(write(h, "XY"), DosOk);
+    EXPECT_EQ(dosRead(h, buf, 3, got), DosOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), got), bytes.substr(12, 3));
+    dosClose(h);
+    EXPECT_EQ(box.read("big.txt"), bytes.substr(0, 10) + "XY" + bytes.substr(12));
+}
+
 TEST_F(DosTest, ReadOnlyAttributeHoldsAlsoForRoot) {
     box.write("locked.txt", "keep");
     ASSERT_EQ(chmod(box.at("locked.txt").c_str(), 0444), 0);
