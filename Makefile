@@ -2,7 +2,8 @@
 # builds and runs every test, `make install PREFIX=... [DESTDIR=...]`
 # installs the three programs stripped, their manual pages and the sample
 # guide. Only `make test` needs GoogleTest and libvterm; WERROR=ON (as CI
-# sets it) turns compiler warnings into errors.
+# sets it) turns compiler warnings into errors. `make bench` runs the
+# side-by-side benchmark (it needs libvterm, less and vim).
 BUILD ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -11,7 +12,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERUZ_WERROR=$(WERROR)
 
-.PHONY: all deps deps-test build build-tests run test install clean
+.PHONY: all deps deps-test build build-tests run test install clean bench
 
 all: build
 
@@ -39,6 +40,10 @@ test: build-tests
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The side-by-side benchmark against less and vim -R (see README); not a test.
+bench: build
+	BUILD=$(BUILD) sh bench/peer_bench.sh
 
 clean:
 	rm -rf $(BUILD)
