@@ -63,6 +63,14 @@ constexpr uint16_t CriticalToExtendedError = 0x13;  // DOS: extended error = cri
 constexpr uint8_t CriticalGeneralFailure = 0x0C;
 constexpr uint8_t CriticalDriveNotReady = 0x02;
 
+// A host name this run renamed or deleted, and the folder it was in.
+struct Spelling {
+    std::string folder;  // host folder
+    std::string upper;   // the name in upper case
+    std::string host;    // its host spelling
+};
+constexpr size_t SpellingsKept = 32;
+
 struct DosState {
     bool ready = false;
     DriveRecord drives[DriveCount];
@@ -74,6 +82,7 @@ struct DosState {
     int failErrno = 0;
     int failSkip = 0;
     bool failPersistent = false;
+    std::vector<Spelling> spellings;  // the latest names taken away, oldest first
 };
 
 DosState dos;
@@ -137,6 +146,7 @@ void resetState() {
     dos.failErrno = 0;
     dos.failSkip = 0;
     dos.failPersistent = false;
+    dos.spellings.clear();
     dos.ready = true;
 }
 
@@ -248,68 +258,90 @@ uint16_t dosDeviceNamed(const std::string& component) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// What a call does with the path it resolves. A case tie (several host
+// entries that match a component case-insensitively) is resolved for
+// reading and refused for a change, so a change never lands on an entry the
+// user may not have meant.
+enum class Use { Read, Change };
+
 struct ResolvedPath {
     uint8_t drive = 0;                  // 0 = A
     std::vector<std::string> folder;    // host names from the drive root to the folder holding the name
     std::string given;                  // the last component as given ("" when the path names a folder)
-    std::string name;                   // its host name: the match found, or the given name in lower case
+    std::string name;                   // its host name: the entry found, or the name a create gives it
     bool exists = false;                // a host entry matched the name
     bool wildcard = false;              // the last component holds '?' or '*'
 };
 
-// Finds the host entry a DOS component names inside a host folder: an exact
-// name, else a case-insensitive match, else an entry whose DOS view equals
-// the component's; ties go to the preferred name when it is among them (the
-// folder on the way to the current directory), else to the lowest host name
-// in byte order.
-bool findHostEntry(const std::string& folder, const std::string& component, std::string& found,
-                   const std::string* preferred = nullptr) {
+enum class Lookup { Missing, Found, Tied };
+
+// Finds the host entry a DOS component names inside a host folder: the
+// exact host name, else the one entry that matches case-insensitively.
+// Among several such entries, reading takes the preferred name when it is
+// one of them (the folder on the way to the current directory), else the
+// lowest host name in byte order; a change gets Tied. No other rule maps a
+// component to an entry of another name.
+Lookup findHostEntry(const std::string& folder, const std::string& component, Use use, std::string& found,
+                     const std::string* preferred = nullptr) {
     struct stat st;
     if (::lstat((folder == "/" ? "/" + component : folder + "/" + component).c_str(), &st) == 0) {
         found = component;
-        return true;
+        return Lookup::Found;
     }
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return false;
+    if (dir == nullptr) return Lookup::Missing;
     const std::string upper = upperAscii(component);
-    const std::string view = dosViewOfHostName(component);
-    std::string byCase;
-    std::string byView;
-    bool haveCase = false;
-    bool haveView = false;
+    std::string best;
+    int matches = 0;
+    bool preferredSeen = false;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (upperAscii(name) == upper) {
-            if (!haveCase || name < byCase) byCase = name;
-            haveCase = true;
-        } else if (!haveCase && dosViewOfHostName(name) == view) {
-            bool wins = !haveView || (preferred != nullptr ? name == *preferred || (byView != *preferred && name < byView)
-                                                           : name < byView);
-            if (wins) byView = name;
-            haveView = true;
-        }
+        if (name == "." || name == ".." || upperAscii(name) != upper) continue;
+        ++matches;
+        if (preferred != nullptr && name == *preferred) preferredSeen = true;
+        if (matches == 1 || name < best) best = name;
     }
     ::closedir(dir);
-    if (haveCase) {
-        found = byCase;
-        return true;
-    }
-    if (haveView) {
-        found = byView;
-        return true;
-    }
-    return false;
+    if (matches == 0) return Lookup::Missing;
+    if (matches > 1 && use == Use::Change) return Lookup::Tied;
+    found = preferredSeen ? *preferred : best;
+    return Lookup::Found;
 }
 
 // The next folder of the drive's current directory below folder, when
-// folder lies on the way to it. Names the program turned into their 8.3
-// form (C:\WORK\LONGFOLD\NOTES.TXT) so come back to the folder the user is
-// in, even when a sibling shares its 8.3 form.
+// folder lies on the way to it: among tied names the folder the user is in
+// wins, so names built from the current directory lead back to it.
 const std::string* onCurrentPath(const DriveRecord& d, const std::vector<std::string>& folder) {
     if (folder.size() >= d.current.size()) return nullptr;
     if (!std::equal(folder.begin(), folder.end(), d.current.begin())) return nullptr;
     return &d.current[folder.size()];
+}
+
+// ==== Spellings of names this run took away ====
+
+// A name this run renamed or deleted in a folder is created there again
+// with its old host spelling, so writing "Makefile" over itself (the old
+// file renamed to the backup, the new one put in its place) keeps it
+// "Makefile". Only the latest few are kept.
+void rememberSpelling(const std::string& folder, const std::string& host) {
+    const std::string upper = upperAscii(host);
+    for (size_t i = 0; i < dos.spellings.size(); ++i) {
+        if (dos.spellings[i].folder == folder && dos.spellings[i].upper == upper) {
+            dos.spellings.erase(dos.spellings.begin() + long(i));
+            break;
+        }
+    }
+    if (dos.spellings.size() >= SpellingsKept) dos.spellings.erase(dos.spellings.begin());
+    dos.spellings.push_back({folder, upper, host});
+}
+
+// The host name a create gives a component that does not exist: its old
+// spelling when this run took that name away from the folder, else lower case.
+std::string newHostName(const std::string& folder, const std::string& component) {
+    const std::string upper = upperAscii(component);
+    for (auto it = dos.spellings.rbegin(); it != dos.spellings.rend(); ++it)
+        if (it->folder == folder && it->upper == upper) return it->host;
+    return lowerAscii(component);
 }
 
 bool isHostDirectory(const std::string& path) {
@@ -318,8 +350,9 @@ bool isHostDirectory(const std::string& path) {
 }
 
 // Resolves a DOS path. False with 3 when the drive does not exist, a folder
-// on the way is missing, or ".." would leave the drive's root.
-bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result) {
+// on the way is missing, or ".." would leave the drive's root; with 5 when
+// a change meets a case tie on the way or in the last component.
+bool resolvePath(const std::string& dosPath, Use use, ResolvedPath& out, uint16_t& result) {
     ensureReady();
     out = ResolvedPath{};
     std::string rest = dosPath;
@@ -367,8 +400,10 @@ bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result
             continue;
         }
         std::string host;
-        if (holdsWildcard(part) || !findHostEntry(joinHost(d.root, folder), part, host, onCurrentPath(d, folder))) {
-            result = DosPathNotFound;
+        Lookup found = holdsWildcard(part) ? Lookup::Missing
+                                           : findHostEntry(joinHost(d.root, folder), part, use, host, onCurrentPath(d, folder));
+        if (found != Lookup::Found) {
+            result = found == Lookup::Tied ? DosAccessDenied : DosPathNotFound;
             return false;
         }
         folder.push_back(host);
@@ -392,10 +427,16 @@ bool resolvePath(const std::string& dosPath, ResolvedPath& out, uint16_t& result
     out.given = last;
     if (holdsWildcard(last)) {
         out.wildcard = true;
-    } else if (!last.empty()) {
+    } else if (!last.empty() && dosDeviceNamed(last) == 0) {  // a device stands in every folder
+        const std::string hostFolder = joinHost(d.root, folder);
         std::string host;
-        out.exists = findHostEntry(joinHost(d.root, folder), last, host, onCurrentPath(d, folder));
-        out.name = out.exists ? host : lowerAscii(last);
+        Lookup found = findHostEntry(hostFolder, last, use, host, onCurrentPath(d, folder));
+        if (found == Lookup::Tied) {
+            result = DosAccessDenied;
+            return false;
+        }
+        out.exists = found == Lookup::Found;
+        out.name = out.exists ? host : newHostName(hostFolder, last);
     }
     result = DosOk;
     return true;
@@ -411,8 +452,8 @@ std::string hostPathOf(const ResolvedPath& r) {
 // when the path cannot name one: a missing drive or folder, no final name
 // (2 for an empty path, 3 for one naming a folder), or a wildcard
 // (wildcardResult).
-bool resolveFileName(const std::string& path, uint16_t wildcardResult, ResolvedPath& r, uint16_t& result) {
-    if (!resolvePath(path, r, result)) return false;
+bool resolveFileName(const std::string& path, Use use, uint16_t wildcardResult, ResolvedPath& r, uint16_t& result) {
+    if (!resolvePath(path, use, r, result)) return false;
     if (r.wildcard) {
         result = wildcardResult;
         return false;
@@ -496,7 +537,7 @@ uint16_t createFile(const std::string& path, bool exclusive, DosHandle& handle) 
     handle = -1;
     ResolvedPath r;
     uint16_t result = DosOk;
-    if (!resolveFileName(path, DosAccessDenied, r, result)) return result;
+    if (!resolveFileName(path, Use::Change, DosAccessDenied, r, result)) return result;
     if (dosDeviceNamed(r.given) != 0) {
         if (exclusive) return DosAccessDenied;  // a device always exists
         return openDevice(dosDeviceNamed(r.given), 2, handle);
@@ -531,7 +572,8 @@ uint16_t dosOpen(const std::string& path, uint8_t accessMode, DosHandle& handle)
     if (accessMode > 2) return finish(DosInvalidAccess);
     ResolvedPath r;
     uint16_t result = DosOk;
-    if (!resolveFileName(path, DosFileNotFound, r, result)) return finish(result);
+    if (!resolveFileName(path, accessMode == 0 ? Use::Read : Use::Change, DosFileNotFound, r, result))
+        return finish(result);
     if (uint16_t info = dosDeviceNamed(r.given); info != 0) return finish(openDevice(info, accessMode, handle));
     if (!r.exists) return finish(DosFileNotFound);
     std::string host = hostPathOf(r);
@@ -677,7 +719,7 @@ uint16_t dosDelete(const std::string& path) {
     ensureReady();
     ResolvedPath r;
     uint16_t result = DosOk;
-    if (!resolveFileName(path, DosFileNotFound, r, result)) return finish(result);
+    if (!resolveFileName(path, Use::Change, DosFileNotFound, r, result)) return finish(result);
     if (dosDeviceNamed(r.given) != 0) return finish(DosAccessDenied);
     if (!r.exists) return finish(DosFileNotFound);
     std::string host = hostPathOf(r);
@@ -693,6 +735,7 @@ uint16_t dosDelete(const std::string& path) {
     // Only files are deleted: never a folder or a host device.
     if (!S_ISREG(st.st_mode) || dosReadOnly(st)) return finish(DosAccessDenied);
     if (injectedFailure() || ::unlink(host.c_str()) != 0) return finish(resultOfHostError(errno, DosAccessDenied));
+    rememberSpelling(joinHost(dos.drives[r.drive].root, r.folder), r.name);
     return finish(DosOk);
 }
 
@@ -701,10 +744,10 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
     ResolvedPath source;
     ResolvedPath target;
     uint16_t result = DosOk;
-    if (!resolveFileName(from, DosFileNotFound, source, result)) return finish(result);
+    if (!resolveFileName(from, Use::Change, DosFileNotFound, source, result)) return finish(result);
     if (dosDeviceNamed(source.given) != 0) return finish(DosAccessDenied);
     if (!source.exists) return finish(DosFileNotFound);
-    if (!resolveFileName(to, DosAccessDenied, target, result)) return finish(result);
+    if (!resolveFileName(to, Use::Change, DosAccessDenied, target, result)) return finish(result);
     if (target.drive != source.drive) return finish(DosNotSameDevice);
     // DOS never replaces a file by renaming onto it.
     if (dosDeviceNamed(target.given) != 0 || target.exists) return finish(DosAccessDenied);
@@ -724,6 +767,53 @@ uint16_t dosRename(const std::string& from, const std::string& to) {
         rc = ::rename(fromHost.c_str(), toHost.c_str());
     }
     if (rc != 0) return finish(errno == EXDEV ? DosNotSameDevice : resultOfHostError(errno, DosAccessDenied));
+    rememberSpelling(joinHost(dos.drives[source.drive].root, source.folder), source.name);
+    return finish(DosOk);
+}
+
+uint16_t dosReplace(const std::string& from, const std::string& to, const std::string& modeOf) {
+    ensureReady();
+    ResolvedPath source;
+    ResolvedPath target;
+    uint16_t result = DosOk;
+    if (!resolveFileName(from, Use::Change, DosFileNotFound, source, result)) return finish(result);
+    if (dosDeviceNamed(source.given) != 0) return finish(DosAccessDenied);
+    if (!source.exists) return finish(DosFileNotFound);
+    if (!resolveFileName(to, Use::Change, DosAccessDenied, target, result)) return finish(result);
+    if (target.drive != source.drive) return finish(DosNotSameDevice);
+    if (dosDeviceNamed(target.given) != 0) return finish(DosAccessDenied);
+    std::string fromHost = hostPathOf(source);
+    std::string toHost = hostPathOf(target);
+    struct stat st;
+    if (::lstat(fromHost.c_str(), &st) != 0) return finish(resultOfHostError(errno, DosFileNotFound));
+    if (!S_ISREG(st.st_mode)) return finish(DosAccessDenied);
+    // Only a file that create would truncate is replaced: never a folder,
+    // a device or a read-only file.
+    if (target.exists && ::stat(toHost.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || dosReadOnly(st)))
+        return finish(DosAccessDenied);
+    // The new file keeps the host permissions of the one it stands in for.
+    ResolvedPath keep;
+    uint16_t ignored = DosOk;
+    if (!modeOf.empty() && resolveFileName(modeOf, Use::Read, DosFileNotFound, keep, ignored) && keep.exists &&
+        ::stat(hostPathOf(keep).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return finish(resultOfHostError(errno, DosAccessDenied));
+    }
+    if (injectedFailure() || ::rename(fromHost.c_str(), toHost.c_str()) != 0)
+        return finish(errno == EXDEV ? DosNotSameDevice : resultOfHostError(errno, DosAccessDenied));
+    return finish(DosOk);
+}
+
+uint16_t dosCommitFile(DosHandle handle) {
+    ensureReady();
+    OpenFile* f = fileOf(handle);
+    if (f == nullptr) return finish(DosBadHandle);
+    if (f->device) return finish(DosOk);
+    if (injectedFailure()) return finish(resultOfHostError(errno, RtWriteError));
+    int rc;
+    do rc = ::fsync(f->fd);
+    while (rc != 0 && errno == EINTR);
+    // A file system that cannot commit (EINVAL) has nothing to commit.
+    if (rc != 0 && errno != EINVAL && errno != EROFS) return finish(resultOfHostError(errno, RtWriteError));
     return finish(DosOk);
 }
 
@@ -774,7 +864,7 @@ uint16_t dosChangeDirectory(const std::string& path) {
     ensureReady();
     ResolvedPath r;
     uint16_t result = DosOk;
-    if (!resolvePath(path, r, result)) return finish(result);
+    if (!resolvePath(path, Use::Read, r, result)) return finish(result);
     if (r.wildcard || (!r.given.empty() && !r.exists) || path.empty()) return finish(DosPathNotFound);
     std::vector<std::string> parts = r.folder;
     if (!r.name.empty()) parts.push_back(r.name);
@@ -810,17 +900,7 @@ void dosSetBreakState(uint8_t state) {
 // ==== The DOS view of host names ====
 
 std::string dosViewOfHostName(const std::string& hostName) {
-    std::string name;
-    for (char c : hostName) {
-        // Characters no DOS name can hold would split or cut the name
-        // elsewhere (a separator, a wildcard, the blank that ends a typed
-        // name); they show as '_', which still finds the entry by its view.
-        if (c == '\\' || c == '/' || c == '?' || c == '*' || c == ' ') c = '_';
-        name += upperAscii(c);
-    }
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return name.substr(0, 8);
-    return name.substr(0, std::min<size_t>(dot, 8)) + "." + name.substr(dot + 1, 3);
+    return upperAscii(hostName);
 }
 
 std::string hostPathToDos(const std::string& hostPath) {
@@ -836,7 +916,7 @@ std::string hostPathToDos(const std::string& hostPath) {
 bool dosPathToHost(const std::string& dosPath, std::string& hostPath, uint16_t& result) {
     ResolvedPath r;
     hostPath.clear();
-    if (!resolvePath(dosPath, r, result)) return false;
+    if (!resolvePath(dosPath, Use::Read, r, result)) return false;
     if (r.wildcard) {
         result = DosFileNotFound;
         return false;

@@ -30,7 +30,8 @@ constexpr uint16_t DeviceInfoIsDevice = 0x80;  // bit 7 of the 4400h answer
 // Files. Open takes access mode 0, 1 or 2; mode 1 and 2 fail with 5 on a
 // read-only file and on a folder. Create (3Ch) truncates an existing file,
 // failing with 5 on a read-only one (also for root). CreateNew creates
-// exclusively: an existing name fails with 5 and is left alone.
+// exclusively: an existing name fails with 5 and is left alone. Open in
+// mode 0 resolves a case tie; every other file call refuses it with 5.
 uint16_t dosOpen(const std::string& path, uint8_t accessMode, DosHandle& handle);
 uint16_t dosCreate(const std::string& path, DosHandle& handle);
 uint16_t dosCreateNew(const std::string& path, DosHandle& handle);
@@ -41,7 +42,14 @@ uint16_t dosClose(DosHandle handle);
 uint16_t dosRead(DosHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got);
 uint16_t dosWrite(DosHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& written);
 uint16_t dosDelete(const std::string& path);
-uint16_t dosRename(const std::string& from, const std::string& to);
+uint16_t dosRename(const std::string& from, const std::string& to);   // never onto an existing name (5)
+// Puts the file from in the place of to in one step, replacing a file of
+// that name; from first takes the host permissions of the file modeOf
+// names, when there is one. 5 when to is a folder, a device or read-only,
+// 17 across drives. Not a DOS service: the writers' safe replacement.
+uint16_t dosReplace(const std::string& from, const std::string& to, const std::string& modeOf);
+// Commit file (68h): what was written reaches the disk. Devices commit at once.
+uint16_t dosCommitFile(DosHandle handle);
 uint16_t dosDeviceInfo(DosHandle handle, uint16_t& info);  // 4400h
 
 // Drives and directories. Drive numbers: select and current use 0 = A;
@@ -62,14 +70,17 @@ void dosSetInterruptVector(uint8_t vector, InterruptHandler handler);
 uint8_t dosGetBreakState();
 void dosSetBreakState(uint8_t state);
 
-// The DOS view of host names.
-std::string dosViewOfHostName(const std::string& hostName);   // "averylongname.c" -> "AVERYLON.C"
+// The DOS view of host names: full length, a-z made upper case.
+std::string dosViewOfHostName(const std::string& hostName);   // "Notes-2024.txt" -> "NOTES-2024.TXT"
 std::string hostPathToDos(const std::string& hostPath);       // "/home/ann" -> "C:\HOME\ANN"
-// Resolves a DOS path to a host path component by component (exact, then
-// case-insensitive, then by DOS view, lowest host name first); a last
-// component that does not exist is made lower case. False with a result
-// code when the drive or a folder on the way does not exist (3 for both, as
-// DOS's file calls answer; 2 for a wildcard in the last component).
+// Resolves a DOS path to a host path as a read would, component by
+// component: the exact host name, else the one case-insensitive match; of
+// tied matches the folder on the way to the current directory, else the
+// lowest host name. A last component that does not exist gets the name a
+// create would give it (lower case, or the spelling this run took away).
+// False with a result code when the drive or a folder on the way does not
+// exist (3 for both, as DOS's file calls answer; 2 for a wildcard in the
+// last component).
 bool dosPathToHost(const std::string& dosPath, std::string& hostPath, uint16_t& result);
 
 // Test set-up: forget attached drives and per-drive directories, make C the
@@ -80,8 +91,8 @@ void dosReset();
 void dosAttachDrive(char letter, const std::string& hostFolder);
 
 // Test hook, as a failing disk would act: a later host call of the file
-// services (open, close, read, write, delete, rename, change directory; one
-// per read or write the host is asked for) fails with hostErrno. The call
-// after `skip` good ones fails, and every one after it when `persistent`.
-// 0 turns it off; dosReset does too.
+// services (open, close, read, write, commit, delete, rename, replace,
+// change directory; one per read or write the host is asked for) fails
+// with hostErrno. The call after `skip` good ones fails, and every one
+// after it when `persistent`. 0 turns it off; dosReset does too.
 void dosTestFailCall(int hostErrno, int skip = 0, bool persistent = false);

@@ -1,7 +1,8 @@
 // Tests of the DOS services on the host file system: the DOS view of host
-// names, path resolution, drives and current directories, devices, the
-// read-only attribute, result codes, the exclusive create, renaming and
-// deleting, and critical errors reaching the interrupt 24h handler.
+// names, path resolution with its case ties, the spelling of new names,
+// drives and current directories, devices, the read-only attribute, result
+// codes, the exclusive create, renaming, replacing and deleting, and
+// critical errors reaching the interrupt 24h handler.
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ std::string hostCwd() {
     return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
 }
 
-// A host folder of the test's own, with a short name whose DOS view is the
-// name itself, so that it resolves back without ties.
+// A host folder of the test's own, with a name that has no case tie, so
+// that its DOS view resolves back to it.
 struct Sandbox {
     std::string path;
     Sandbox() {
@@ -105,33 +106,34 @@ TEST(DosView, OfHostNames) {
         const char* dos;
     } cases[] = {
         {"notes.txt", "NOTES.TXT"},
-        {"averylongname.c", "AVERYLON.C"},
-        {"longextension.html", "LONGEXTE.HTM"},
+        {"averylongname.c", "AVERYLONGNAME.C"},
+        {"longextension.html", "LONGEXTENSION.HTML"},
+        {"Notes-2024.txt", "NOTES-2024.TXT"},
         {"README", "README"},
-        {"makefileslong", "MAKEFILE"},
-        {"archive.tar.gz", "ARCHIVE..GZ"},  // only the last dot starts the extension
-        {".bashrc", ".BAS"},
+        {"archive.tar.gz", "ARCHIVE.TAR.GZ"},
+        {".bashrc", ".BASHRC"},
         {"trailing.", "TRAILING."},
-        {"my file.txt", "MY_FILE.TXT"},     // characters no DOS name holds
-        {"what?.txt", "WHAT_.TXT"},
-        {"a\\b", "A_B"},
+        {"my file.txt", "MY FILE.TXT"},
         {"\xe9t\xe9.txt", "\xe9T\xe9.TXT"},  // bytes above 7Fh stay as they are
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         EXPECT_EQ(dosViewOfHostName(c.host), c.dos);
     }
+    EXPECT_EQ(dosViewOfHostName(std::string(255, 'n')), std::string(255, 'N'));
 }
 
 TEST(DosView, OfHostPaths) {
     EXPECT_EQ(hostPathToDos("/home/ann/notes"), "C:\\HOME\\ANN\\NOTES");
+    EXPECT_EQ(hostPathToDos("/home/ann/Notes-2024.txt"), "C:\\HOME\\ANN\\NOTES-2024.TXT");
     EXPECT_EQ(hostPathToDos("/"), "C:\\");
-    EXPECT_EQ(hostPathToDos("/usr/./share/../averylongname.c"), "C:\\USR\\AVERYLON.C");
+    EXPECT_EQ(hostPathToDos("/usr/./share/../averylongname.c"), "C:\\USR\\AVERYLONGNAME.C");
     EXPECT_EQ(hostPathToDos("//a//b/"), "C:\\A\\B");
 }
 
 TEST_F(DosTest, PathsResolveComponentByComponent) {
     box.write("notes.txt", "n");
+    box.write("notes-from-monday.txt", "m");
     box.write("Makefile", "k");
     box.write("Mixed.TXT", "m");
     box.write("EXACT.TXT", "E");
@@ -156,15 +158,20 @@ TEST_F(DosTest, PathsResolveComponentByComponent) {
         {"D:\\MIXED.TXT", true, "/Mixed.TXT", 0},
         {"D:\\EXACT.TXT", true, "/EXACT.TXT", 0},
         {"D:\\exact.txt", true, "/exact.txt", 0},
-        {"D:\\Exact.Txt", true, "/EXACT.TXT", 0},       // case-insensitive: lowest name wins
-        {"D:\\AVERYLON.C", true, "/averylongnamea.c", 0},  // by DOS view: lowest name wins
-        {"D:\\LONGFOLD\\NEW.TXT", true, "/longfoldername/new.txt", 0},
+        {"D:\\Exact.Txt", true, "/EXACT.TXT", 0},        // a case tie: for reading the lowest name
+        {"D:\\AVERYLONGNAMEA.C", true, "/averylongnamea.c", 0},
+        {"D:\\AVERYLONGNAMEB.C", true, "/averylongnameb.c", 0},
+        {"D:\\AVERYLON.C", true, "/averylon.c", 0},       // no short form stands for a long name
+        {"D:\\NOTES-FROM-TUESDAY.TXT", true, "/notes-from-tuesday.txt", 0},  // not Monday's
+        {"D:\\NOTES-FR.TXT", true, "/notes-fr.txt", 0},
+        {"D:\\LONGFOLDERNAME\\NEW.TXT", true, "/longfoldername/new.txt", 0},
         {"D:\\NEW.TXT", true, "/new.txt", 0},           // missing: lower case
         {"D:\\SUB.\\DEEP.TXT", true, "/sub/deep.txt", 0},  // a bare trailing dot is no part of a name
         {"D:\\MAKEFILE.", true, "/Makefile", 0},
         {"D:\\OUT.", true, "/out", 0},
         {"D:\\SUB", true, "/sub", 0},
         {"D:\\", true, "", 0},
+        {"D:\\LONGFOLD\\NEW.TXT", false, "", DosPathNotFound},
         {"D:\\NOSUCH\\X.TXT", false, "", DosPathNotFound},
         {"D:\\NOTES.TXT\\X", false, "", DosPathNotFound},
         {"D:\\..", false, "", DosPathNotFound},
@@ -192,31 +199,103 @@ TEST_F(DosTest, PathsResolveComponentByComponent) {
     EXPECT_EQ(host, "/");
 }
 
-// ==== Drives and current directories ====
-
-// The program hands back the current directory in its 8.3 form; a sibling
-// with the same form must not take its place.
-TEST_F(DosTest, EightThreeFormLeadsBackToTheCurrentDirectory) {
-    fs::create_directories(box.at("longfolder-one"));
-    fs::create_directories(box.at("longfolder-two"));
-    box.write("longfolder-one/here.txt", "wrong");
-    box.write("longfolder-two/here.txt", "right");
+// Notes.txt and notes.txt both match NOTES.TXT. Reading takes one of them
+// (the folder the user is in, else the lowest name); every call that
+// changes something refuses the name, so neither can be replaced, renamed
+// or deleted for the other.
+TEST_F(DosTest, CaseTiesAreReadButNeverChanged) {
+    fs::create_directories(box.at("Work"));
+    fs::create_directories(box.at("work"));
+    box.write("Notes.txt", "upper");
+    box.write("notes.txt", "lower");
+    box.write("Work/here.txt", "first folder");
+    box.write("work/here.txt", "second folder");
+    box.write("plain.txt", "plain");
     dosAttachDrive('D', box.path);
-    std::string host;
-    uint16_t result = 99;
-    ASSERT_TRUE(dosPathToHost("D:\\LONGFOLD\\HERE.TXT", host, result));
-    EXPECT_EQ(host, box.path + "/longfolder-one/here.txt");  // no current directory there: the lowest name
-
+    DosHandle h = -1;
+    ASSERT_EQ(open("D:\\NOTES.TXT", 0, h), DosOk);
+    EXPECT_EQ(readAll(h), "upper");
+    dosClose(h);
+    ASSERT_EQ(open("D:\\WORK\\HERE.TXT", 0, h), DosOk);
+    EXPECT_EQ(readAll(h), "first folder");
+    dosClose(h);
+    // From inside the second folder, names built from the current
+    // directory lead back to it.
     dosSelectDrive(3);
-    ASSERT_EQ(dosChangeDirectory("D:\\longfolder-two"), DosOk);
+    ASSERT_EQ(dosChangeDirectory("D:\\work"), DosOk);
     std::string dir;
     ASSERT_EQ(dosGetCurrentDirectory(0, dir), DosOk);
-    EXPECT_EQ(dir, "LONGFOLD");
-    ASSERT_TRUE(dosPathToHost("D:\\" + dir + "\\HERE.TXT", host, result));
-    EXPECT_EQ(host, box.path + "/longfolder-two/here.txt");
-    ASSERT_TRUE(dosPathToHost("D:\\LONGFOLD", host, result));
-    EXPECT_EQ(host, box.path + "/longfolder-two");
+    EXPECT_EQ(dir, "WORK");
+    ASSERT_EQ(open("D:\\WORK\\HERE.TXT", 0, h), DosOk);
+    EXPECT_EQ(readAll(h), "second folder");
+    dosClose(h);
+    uint16_t info = 0;
+    ASSERT_EQ(open("D:\\NOTES.TXT", 0, h), DosOk);
+    EXPECT_EQ(dosDeviceInfo(h, info), DosOk);
+    EXPECT_EQ(info & DeviceInfoIsDevice, 0);
+    dosClose(h);
+
+    for (const char* tied : {"D:\\NOTES.TXT", "D:\\WORK\\HERE.TXT", "D:\\WORK\\NEW.TXT"}) {
+        SCOPED_TRACE(tied);
+        EXPECT_EQ(open(tied, 1, h), DosAccessDenied);
+        EXPECT_EQ(open(tied, 2, h), DosAccessDenied);
+        EXPECT_EQ(dosCreate(tied, h), DosAccessDenied);
+        EXPECT_EQ(dosCreateNew(tied, h), DosAccessDenied);
+        EXPECT_EQ(dosDelete(tied), DosAccessDenied);
+        EXPECT_EQ(runtimeTakeIoResult(), DosAccessDenied);
+        EXPECT_EQ(dosRename(tied, "D:\\OTHER.TXT"), DosAccessDenied);
+        EXPECT_EQ(dosRename("D:\\PLAIN.TXT", tied), DosAccessDenied);
+        EXPECT_EQ(dosReplace("D:\\PLAIN.TXT", tied, ""), DosAccessDenied);
+    }
+    EXPECT_EQ(box.read("Notes.txt"), "upper");
+    EXPECT_EQ(box.read("notes.txt"), "lower");
+    EXPECT_EQ(box.read("Work/here.txt"), "first folder");
+    EXPECT_EQ(box.read("work/here.txt"), "second folder");
+    EXPECT_EQ(box.read("plain.txt"), "plain");
+    EXPECT_FALSE(box.exists("other.txt"));
+    EXPECT_FALSE(box.exists("work/new.txt"));
+    EXPECT_FALSE(box.exists("Work/new.txt"));
 }
+
+// A new name is made in lower case, unless this run renamed or deleted that
+// name in the folder: then it comes back with its old spelling.
+TEST_F(DosTest, NewNamesAreLowerCaseOrTheSpellingThisRunTookAway) {
+    box.write("Makefile", "old");
+    box.write("README.md", "r");
+    fs::create_directories(box.at("sub"));
+    box.write("sub/Other", "o");
+    dosAttachDrive('D', box.path);
+    DosHandle h = -1;
+    ASSERT_EQ(dosRename("D:\\MAKEFILE", "D:\\MAKEFILE.BAK"), DosOk);
+    EXPECT_TRUE(box.exists("makefile.bak"));
+    ASSERT_EQ(dosCreate("D:\\MAKEFILE", h), DosOk);
+    dosClose(h);
+    EXPECT_TRUE(box.exists("Makefile"));
+    EXPECT_FALSE(box.exists("makefile"));
+
+    ASSERT_EQ(dosDelete("D:\\README.MD"), DosOk);
+    ASSERT_EQ(dosCreateNew("D:\\README.MD", h), DosOk);
+    dosClose(h);
+    EXPECT_TRUE(box.exists("README.md"));
+
+    // Only in that folder, and only for that name.
+    ASSERT_EQ(dosCreate("D:\\SUB\\MAKEFILE", h), DosOk);
+    dosClose(h);
+    EXPECT_TRUE(box.exists("sub/makefile"));
+    ASSERT_EQ(dosCreate("D:\\NEW.TXT", h), DosOk);
+    dosClose(h);
+    EXPECT_TRUE(box.exists("new.txt"));
+
+    // The reset forgets.
+    ASSERT_EQ(dosDelete("D:\\SUB\\OTHER"), DosOk);
+    dosReset();
+    dosAttachDrive('D', box.path);
+    ASSERT_EQ(dosCreate("D:\\SUB\\OTHER", h), DosOk);
+    dosClose(h);
+    EXPECT_TRUE(box.exists("sub/other"));
+}
+
+// ==== Drives and current directories ====
 
 TEST_F(DosTest, DrivesAndCurrentDirectories) {
     std::string dir;
@@ -238,10 +317,11 @@ TEST_F(DosTest, DrivesAndCurrentDirectories) {
     EXPECT_EQ(dir, "");
 
     // Another drive's directory changes without touching the host's.
-    EXPECT_EQ(dosChangeDirectory("D:\\SUB\\LONGFOLD"), DosOk);
+    EXPECT_EQ(dosChangeDirectory("D:\\SUB\\LONGFOLD"), DosPathNotFound);  // no short form
+    EXPECT_EQ(dosChangeDirectory("D:\\SUB\\LONGFOLDERNAME"), DosOk);
     EXPECT_EQ(runtimeTakeIoResult(), DosOk);
     ASSERT_EQ(dosGetCurrentDirectory(4, dir), DosOk);
-    EXPECT_EQ(dir, "SUB\\LONGFOLD");
+    EXPECT_EQ(dir, "SUB\\LONGFOLDERNAME");
     EXPECT_EQ(hostCwd(), startDir);
 
     // Selecting the drive moves the host working directory there.
@@ -588,6 +668,75 @@ TEST_F(DosTest, RenameNeverReplacesAndDeleteOnlyTakesFiles) {
     EXPECT_EQ(dosDelete("D:\\LINK"), DosOk);  // the link goes, not what it names
     EXPECT_FALSE(box.exists("link"));
     EXPECT_EQ(box.read("target"), "t");
+}
+
+// The writers' replacement: the new file takes the old one's place and its
+// permissions in one step; what create would refuse to truncate is refused.
+TEST_F(DosTest, ReplacePutsAFileInAnotherOnesPlace) {
+    box.write("new.tmp", "new");
+    box.write("Target.txt", "old");
+    ASSERT_EQ(chmod(box.at("Target.txt").c_str(), 0600), 0);
+    dosAttachDrive('D', box.path);
+    EXPECT_EQ(dosReplace("D:\\NEW.TMP", "D:\\TARGET.TXT", "D:\\TARGET.TXT"), DosOk);
+    EXPECT_EQ(runtimeTakeIoResult(), DosOk);
+    EXPECT_EQ(box.read("Target.txt"), "new");  // the existing spelling stays
+    EXPECT_FALSE(box.exists("new.tmp"));
+    struct stat st;
+    ASSERT_EQ(stat(box.at("Target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // To a name that is not there: a rename; the permissions come from the
+    // file named for them.
+    box.write("two.tmp", "two");
+    box.write("model", "m");
+    ASSERT_EQ(chmod(box.at("model").c_str(), 0640), 0);
+    EXPECT_EQ(dosReplace("D:\\TWO.TMP", "D:\\FRESH.TXT", "D:\\MODEL"), DosOk);
+    EXPECT_EQ(box.read("fresh.txt"), "two");
+    ASSERT_EQ(stat(box.at("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Refused, and nothing moves.
+    box.write("three.tmp", "three");
+    box.write("locked.txt", "locked");
+    ASSERT_EQ(chmod(box.at("locked.txt").c_str(), 0444), 0);
+    fs::create_directories(box.at("folder"));
+    Sandbox second;
+    dosAttachDrive('E', second.path);
+    const struct {
+        const char* to;
+        uint16_t result;
+    } refused[] = {
+        {"D:\\LOCKED.TXT", DosAccessDenied}, {"D:\\FOLDER", DosAccessDenied}, {"D:\\NUL", DosAccessDenied},
+        {"D:\\NOSUCH\\X", DosPathNotFound},  {"E:\\X.TXT", DosNotSameDevice},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.to);
+        EXPECT_EQ(dosReplace("D:\\THREE.TMP", c.to, c.to), c.result);
+    }
+    EXPECT_EQ(dosReplace("D:\\MISSING.TMP", "D:\\X.TXT", ""), DosFileNotFound);
+    EXPECT_EQ(dosReplace("D:\\FOLDER", "D:\\X.TXT", ""), DosAccessDenied);
+    dosTestFailCall(EACCES);
+    EXPECT_EQ(dosReplace("D:\\THREE.TMP", "D:\\FRESH.TXT", ""), DosAccessDenied);
+    EXPECT_EQ(box.read("three.tmp"), "three");
+    EXPECT_EQ(box.read("locked.txt"), "locked");
+    EXPECT_EQ(box.read("fresh.txt"), "two");
+    EXPECT_TRUE(fs::is_empty(second.path));
+}
+
+TEST_F(DosTest, CommitFile) {
+    dosAttachDrive('D', box.path);
+    DosHandle h = -1;
+    ASSERT_EQ(dosCreate("D:\\C.TXT", h), DosOk);
+    EXPECT_EQ(write(h, "abc"), DosOk);
+    EXPECT_EQ(dosCommitFile(h), DosOk);
+    dosTestFailCall(EIO);
+    EXPECT_EQ(dosCommitFile(h), RtWriteError);
+    EXPECT_EQ(runtimeTakeIoResult(), RtWriteError);
+    dosClose(h);
+    EXPECT_EQ(dosCommitFile(h), DosBadHandle);
+    ASSERT_EQ(open("NUL", 1, h), DosOk);
+    EXPECT_EQ(dosCommitFile(h), DosOk);
+    dosClose(h);
 }
 
 // ==== Critical errors ====
