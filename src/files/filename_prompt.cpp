@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "files/names.h"
 #include "install/install.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
@@ -21,16 +22,24 @@ constexpr int ExtensionLength = 3;
 }  // namespace
 
 // Asks for a name, offering the remembered answer. A non-empty answer is
-// made a full upper-case 8.3 path, given the extension when addExt is set,
-// and remembered. Esc or an empty answer gives "" and remembers nothing.
+// made a full upper-case path, given the extension when addExt is set, and
+// remembered. Esc or an empty answer gives "" and remembers nothing; so
+// does a name whose full form would be longer than MaxFileName, after
+// message 42 (commandFailed set). Names are never cut.
 std::string promptFileName(const std::string& prompt, const std::string& ext, bool addExt, std::string& remembered) {
     GlobalState& g = globalState;
     g.abortRequested = false;
-    std::string edit = remembered.substr(0, MaxFileName);
-    promptLine(prompt, NameFieldWidth, edit);
+    // Only a name the field can hold whole is offered (a current directory
+    // can be longer).
+    std::string edit = remembered.size() <= static_cast<size_t>(MaxFileName) ? remembered : std::string();
+    // The field takes one character more than the longest name, so that a
+    // longer name is refused below instead of being cut by the editor.
+    promptLine(prompt, NameFieldWidth, edit, MaxFileName + 1);
     if (g.abortRequested || edit.empty()) return std::string();
-    normalizeFileName(edit);
-    if (addExt) addDefaultExtension(ext, edit);
+    if (!normalizeFileName(edit) || (addExt && !addDefaultExtension(ext, edit))) {
+        showError(MsgNameTooLong);
+        return std::string();
+    }
     remembered = edit;
     return edit;
 }

@@ -1,6 +1,6 @@
 // Files: DOS errors and the critical-error handler, reading a file into a
 // window, the file-name prompt, the directory and default-extension
-// commands.
+// commands, and writing. File names themselves are in files/names.h.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ extern CriticalErrorRecord criticalError;
 void installCriticalErrorHandler();
 uint8_t criticalErrorHandler(uint16_t di);
 uint16_t ioStatus();
+// Shows the failure an I/O status stands for: message 128 for a critical
+// error, else the message of the I/O result; nothing for 0.
+void showIoError(uint16_t status);
 bool checkIo();
 bool readChecked(DosHandle file, uint8_t* buffer, int count, int& got);
 void writeChecked(DosHandle file, const uint8_t* buffer, int count);
@@ -37,15 +40,24 @@ void readTextFile(const std::string& name);
 bool appendReadLine(int count, int start);
 
 // File-name prompt, directory and default extension.
+// Asks for a name (remembered answer offered) and gives it as a full name;
+// "" for Esc, an empty answer, or a full name longer than 255 characters,
+// which shows message 42 and leaves commandFailed set.
 std::string promptFileName(const std::string& prompt, const std::string& ext, bool addExt, std::string& remembered);
 void changeDirectoryCommand();   // 127
 void changeDirectory(const std::string& path);
 void defaultExtensionCommand();  // 135
 
 // Writing. The commands ask for a name and before replacing a file; the
-// writers leave commandFailed set on failure.
+// writers leave commandFailed set on failure. A file is written to a new
+// file in the target's folder that takes the target's place only once it
+// is whole; a failure or the abort key leaves the target and its backup as
+// they were. Devices are written directly.
 void writeWindowCommand();       // 151
 void writeBlockCommand();        // 44
 void writeWindowText(const std::string& name);
 void writeBlockText(const std::string& name);
+// Renames the file to its BAK name, deleting an older backup first:
+// message 103 when that fails, 104 when the rename does or the backup name
+// would pass 255 characters. A name that is its own backup gets none.
 void makeBackup(const std::string& name);

@@ -32,6 +32,7 @@ constexpr MessageSource Messages[] = {
     {37, "  Command aborted"},
     {38, "  Not found"},
     {41, "  Line too long"},
+    {42, "  File name longer than 255 characters"},
     {49, "  Default extension may not contain wildcards"},
     {56, "  You only have one window open!"},
     {100, " Disk read error"},
@@ -72,7 +73,7 @@ constexpr MessageSource Messages[] = {
     {386, " File Name to Write to:"},
 };
 
-static_assert(Messages[48].id == 355 && Messages[48].text.size() == 43);
+static_assert(Messages[49].id == 355 && Messages[49].text.size() == 43);
 
 constexpr size_t tableBytes() {
     size_t n = 2;  // the closing 0 id

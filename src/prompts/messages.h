@@ -22,6 +22,7 @@ constexpr MessageId MsgInvalidInteger = 36;
 constexpr MessageId MsgCommandAborted = 37;
 constexpr MessageId MsgNotFound = 38;
 constexpr MessageId MsgLineTooLong = 41;
+constexpr MessageId MsgNameTooLong = 42;
 constexpr MessageId MsgNoWildcards = 49;
 constexpr MessageId MsgCannotDeleteBackup = 103;
 constexpr MessageId MsgCannotMakeBackup = 104;

@@ -62,6 +62,7 @@ uint8_t readEditKey() {
 struct Edit {
     std::string buf;
     int pos = 1;
+    int first = 1;   // the first position shown (from 1; above 1 only in a field that scrolls)
     EditField field;
 };
 
@@ -73,12 +74,42 @@ bool blankAt(const Edit& ed, int i) {
     return static_cast<uint8_t>(ed.buf[static_cast<size_t>(i - 1)]) == installedBlank();
 }
 
+// The screen column of position i of the answer.
+int columnOf(const Edit& ed, int i) {
+    return ed.field.colOffset + i - ed.first + 1;
+}
+
+// Writes the shown characters from k on, control characters 64 higher in
+// the control attribute, then blanks up to the last column of the field.
+void redrawScrolled(const Edit& ed, int k) {
+    GlobalState& g = globalState;
+    const EditField& f = ed.field;
+    const uint8_t textAttr = attr(AttrMessage);
+    const int last = std::min(length(ed), ed.first + f.shown - 1);
+    for (int i = std::max(k, ed.first); i <= last; ++i) {
+        uint8_t ch = static_cast<uint8_t>(ed.buf[static_cast<size_t>(i - 1)]);
+        if (ch < 32)
+            writeString(std::string(1, static_cast<char>(ch + 64)), f.row, columnOf(ed, i), g.screen.controlAttr);
+        else
+            writeString(std::string(1, static_cast<char>(ch)), f.row, columnOf(ed, i), textAttr);
+    }
+    const int from = columnOf(ed, std::max(last, ed.first - 1) + 1);
+    const int lastCol = std::min<int>(f.colOffset + f.shown, g.screen.columns);
+    if (from <= lastCol)
+        writeString(std::string(static_cast<size_t>(lastCol - from + 1), static_cast<char>(installedBlank())), f.row, from,
+                    textAttr);
+}
+
 // Writes characters k to the end, control characters shown 64 higher in
 // the control attribute, then blanks up to the field's last column.
 void redrawFrom(const Edit& ed, int k) {
     GlobalState& g = globalState;
     const EditField& f = ed.field;
     if (!f.visible) return;
+    if (f.shown > 0) {
+        redrawScrolled(ed, k);
+        return;
+    }
     // The blanks after the characters go to the field's end, or as far as
     // the longest answer reaches where that is further (find's field holds
     // answers longer than its blanked width), never past the screen.
@@ -98,9 +129,27 @@ void redrawFrom(const Edit& ed, int k) {
                     textAttr);
 }
 
+// In a field that scrolls, moves the shown part so that the cursor stays in
+// view (on the column after the last shown character only at the end of
+// the answer) and no column stays empty while characters are hidden on the
+// left; redrawn when it moved.
+void keepInView(Edit& ed) {
+    const int shown = ed.field.shown;
+    if (shown <= 0) return;
+    const int len = length(ed);
+    const int reach = ed.pos <= len ? shown - 1 : shown;
+    int first = std::min(ed.first, ed.pos);
+    first = std::max(first, ed.pos - reach);
+    first = std::max(1, std::min(first, len + 1 - shown));
+    if (first == ed.first) return;
+    ed.first = first;
+    redrawFrom(ed, 1);
+}
+
 void clearField(Edit& ed) {
     ed.buf.clear();
     ed.pos = 1;
+    ed.first = 1;
     redrawFrom(ed, 1);
     if (ed.field.visible) setCursorPosition(ed.field.colOffset + 1, ed.field.row);
 }
@@ -183,7 +232,7 @@ bool convertInteger(const std::string& s, int32_t& value) {
 
 // Asks on the message line with the answer's default offered for editing.
 // While replayed keys remain, the edit runs without drawing anything.
-void promptLine(const std::string& text, int maxWidth, std::string& answer) {
+void promptLine(const std::string& text, int maxWidth, std::string& answer, int longest) {
     GlobalState& g = globalState;
     if (g.abortRequested) return;
     g.abortArmed = true;
@@ -195,7 +244,8 @@ void promptLine(const std::string& text, int maxWidth, std::string& answer) {
     field.colOffset = textLen + 1;
     field.row = 1;
     field.width = w;
-    field.maxLen = w - 2;
+    field.maxLen = longest > 0 ? longest : w - 2;
+    field.shown = field.maxLen > w - 2 ? w - 2 : 0;
     field.visible = visible;
     editLine(answer, field);
     if (visible) {
@@ -216,12 +266,14 @@ void editLine(std::string& answer, const EditField& field) {
     ed.field = field;
     ed.buf = answer.substr(0, maxLen);
     ed.pos = length(ed) + 1;
+    keepInView(ed);
     redrawFrom(ed, 1);
     bool first = true;
     bool done = false;
     while (!done) {
+        keepInView(ed);
         if (field.visible) {
-            setCursorPosition(ed.pos + field.colOffset, field.row);
+            setCursorPosition(columnOf(ed, ed.pos), field.row);
             applyCursorShape(g.editInsert);
         }
         uint8_t key = readEditKey();
@@ -258,6 +310,8 @@ void editLine(std::string& answer, const EditField& field) {
         case KeyRestore:
             ed.buf = answer.substr(0, maxLen);
             ed.pos = length(ed) + 1;
+            ed.first = 1;
+            keepInView(ed);
             redrawFrom(ed, 1);
             break;
         case KeyLeft:

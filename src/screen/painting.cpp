@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "files/names.h"
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
 #include "prompts/messages.h"
-#include "search/primitives.h"
 #include "shell/global_state.h"
 #include "text/block.h"
 #include "text/line_store.h"

@@ -42,11 +42,12 @@ void restoreBreakState() {
 
 // A parameter that cannot stand as a typed name cancels the whole list: a
 // wildcard, and also a control byte or DEL, which would be replayed as an
-// editing key or a command instead of as part of the name.
+// editing key or a command instead of as part of the name, and a blank,
+// which would end the typed name early and so name another file.
 bool cancelsList(const std::string& param) {
     for (char ch : param) {
         uint8_t c = static_cast<uint8_t>(ch);
-        if (c == '?' || c == '*' || c < 32 || c == 127) return true;
+        if (c == '?' || c == '*' || c < 32 || c == 127 || c == installedBlank()) return true;
     }
     return false;
 }

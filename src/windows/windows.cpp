@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::size_t MaxFileName = 64;
 constexpr uint16_t TextIdLimit = 32767;
 
 // True when line lies strictly between a window's top line and its cursor
@@ -56,7 +55,7 @@ WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, c
     w->next = nullptr;
     w->prev = nullptr;
 
-    w->fileName = name.substr(0, MaxFileName);
+    w->fileName = name;
     w->firstRow = static_cast<int16_t>(firstRow);
     w->lastRow = static_cast<int16_t>(firstRow + rows - 1);
     w->cursorRow = static_cast<int16_t>(cursorRow);
@@ -199,7 +198,7 @@ void renameText(const std::string& name) {
     uint16_t id = g.currentWindow->textId;
     WindowDesc* w = first;
     do {
-        if (w->textId == id) w->fileName = name.substr(0, MaxFileName);
+        if (w->textId == id) w->fileName = name;
         w = w->next;
     } while (w != first);
 }

@@ -22,7 +22,7 @@ struct WindowDesc {
     int16_t firstRow = 0;         // screen row of the status line
     int16_t lastRow = 0;          // last screen row
     int16_t firstTextRow = 0;     // firstRow + 1
-    std::string fileName;         // at most 64 characters; "NONAME" when none
+    std::string fileName;         // a full name of at most 255 characters; "NONAME" when none
     uint8_t insertMode = 0;       // nonzero: insert-mode cursor shape and Insert toggle
     uint8_t reservedByte = 0;     // copied from the main area, never acted on
     int16_t cursorRow = 1;        // among the text rows, from 1

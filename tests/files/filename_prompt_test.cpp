@@ -8,6 +8,7 @@
 #include "files/file_test_support.h"
 #include "files/files.h"
 #include "install/install.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "prompts/messages.h"
 #include "shell/global_state.h"
@@ -33,7 +34,7 @@ TEST_F(FileNamePrompt, AnswersAreNormalisedAndRemembered) {
         {"no extension asked", "readme\r", "TXT", false, "", "D:\\README", "D:\\README"},
         {"own extension kept", "notes.md\r", "TXT", true, "", "D:\\NOTES.MD", "D:\\NOTES.MD"},
         {"trailing dot kept", "notes.\r", "TXT", true, "", "D:\\NOTES.", "D:\\NOTES."},
-        {"cut to 8.3", "  averylongname.text more\r", "TXT", true, "", "D:\\AVERYLON.TEX", "D:\\AVERYLON.TEX"},
+        {"full length", "  averylongname.text more\r", "TXT", true, "", "D:\\AVERYLONGNAME.TEXT", "D:\\AVERYLONGNAME.TEXT"},
         {"Enter keeps the remembered name", "\r", "TXT", true, "D:\\OLD.TXT", "D:\\OLD.TXT", "D:\\OLD.TXT"},
         {"typing replaces it", "new\r", "TXT", true, "D:\\OLD.TXT", "D:\\NEW.TXT", "D:\\NEW.TXT"},
         {"Esc remembers nothing", "abc\x1b", "TXT", true, "D:\\OLD.TXT", "", "D:\\OLD.TXT"},
@@ -60,13 +61,77 @@ TEST_F(FileNamePrompt, AnEarlierAbortIsForgotten) {
     EXPECT_FALSE(g.abortRequested);
 }
 
-TEST_F(FileNamePrompt, AnswerFitsTheFieldLeftByThePrompt) {
-    // 80 columns less " Pathname of file: " leave 61, of which 59 take text.
+// Runs the prompt with the keys; when it waits for more, the screen is as
+// the user sees it then.
+bool promptWaits(const std::string& keys, std::string& remembered) {
+    scriptKeys(keys);
+    try {
+        promptFileName(messageText(320), "", false, remembered);
+    } catch (const ScriptStarved&) {
+        return true;
+    }
+    return false;
+}
+
+TEST_F(FileNamePrompt, LongAnswersScrollTheFieldAndAreNeverCut) {
+    // 80 columns less " Pathname of file: " leave 61: the answer shows in
+    // columns 21 to 79, the cursor may stand in column 80.
+    const std::string seventy = std::string(35, 'a') + std::string(35, 'b');
     std::string remembered;
-    scriptKeys(std::string(70, 'a') + "\r");
-    promptFileName(messageText(320), "", false, remembered);
-    // Upper-cased, then cut to eight characters by the normaliser.
-    EXPECT_EQ(remembered, "D:\\AAAAAAAA");
+    ASSERT_TRUE(promptWaits(seventy, remembered));
+    EXPECT_EQ(screenRowText(1).substr(19), " " + seventy.substr(11) + " ");
+    EXPECT_EQ(biosCursor.col + 1, 80);
+    start(ScriptOptions{});
+    ASSERT_TRUE(promptWaits(seventy + ext(0x47), remembered));  // Home
+    EXPECT_EQ(screenRowText(1).substr(19), " " + seventy.substr(0, 59) + " ");
+    EXPECT_EQ(biosCursor.col + 1, 21);
+    start(ScriptOptions{});
+    scriptKeys(seventy + ext(0x47) + "x\r");
+    EXPECT_EQ(promptFileName(messageText(320), "", false, remembered), "D:\\X" + std::string(35, 'A') + std::string(35, 'B'));
+
+    // A remembered name longer than the field is offered whole.
+    const std::string deep = "D:\\" + std::string(120, 'D') + "\\NOTES-FROM-TUESDAY.TXT";
+    remembered = deep;
+    scriptKeys("\r");
+    EXPECT_EQ(promptFileName(messageText(320), "", false, remembered), deep);
+    ASSERT_TRUE(promptWaits(ext(0x4B), remembered));  // Left: the end of the name is in view
+    EXPECT_EQ(screenRowText(1).substr(19, 61), " " + deep.substr(deep.size() - 59) + " ");
+    EXPECT_EQ(biosCursor.col + 1, 79);
+}
+
+TEST_F(FileNamePrompt, NamesLongerThanTheLimitAreRefusedWithAMessage) {
+    // "D:\" and the typed name: 255 is the longest full name taken.
+    struct Case {
+        size_t typed;
+        bool taken;
+    } cases[] = {{251, true}, {252, true}, {253, false}, {400, false}};
+    GlobalState& g = globalState;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        start(ScriptOptions{});
+        std::string remembered = "D:\\OLD.TXT";
+        scriptKeys(std::string(c.typed, 'n') + "\r");
+        if (!c.taken) escWhenWaiting();
+        std::string answer = promptFileName(messageText(320), "", false, remembered);
+        EXPECT_EQ(g.commandFailed, !c.taken);
+        if (c.taken) {
+            EXPECT_EQ(answer, "D:\\" + std::string(c.typed, 'N'));
+            EXPECT_EQ(remembered, answer);
+        } else {
+            EXPECT_EQ(answer, "");
+            EXPECT_EQ(remembered, "D:\\OLD.TXT");
+            EXPECT_EQ(messageRow().rfind("  File name longer than 255 characters -", 0), 0u) << messageRow();
+        }
+        EXPECT_TRUE(scriptUsedUp());
+    }
+    // The default extension may take a name past the limit too.
+    start(ScriptOptions{});
+    std::string remembered;
+    scriptKeys(std::string(250, 'n') + "\r");
+    escWhenWaiting();
+    EXPECT_EQ(promptFileName(messageText(320), "TXT", true, remembered), "");
+    EXPECT_TRUE(g.commandFailed);
+    EXPECT_EQ(remembered, "");
 }
 
 class Directory : public FileTest {

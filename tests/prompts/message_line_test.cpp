@@ -51,6 +51,7 @@ const std::vector<Text>& allMessages() {
         {37, "  Command aborted"},
         {38, "  Not found"},
         {41, "  Line too long"},
+        {42, "  File name longer than 255 characters"},
         {49, "  Default extension may not contain wildcards"},
         {56, "  You only have one window open!"},
         {100, " Disk read error"},

@@ -1,16 +1,12 @@
-// Text primitives: case folding, the forward and backward searches at the
-// edges of their ranges, and the file-name routines against test drives with
-// known current directories.
+// Text primitives: case folding and the forward and backward searches at
+// the edges of their ranges.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
 #include "search/primitives.h"
-#include "support/session.h"
 
 namespace {
 
@@ -108,144 +104,6 @@ TEST(PatternSearch, ByteValuesAndFullBuffer) {
     EXPECT_EQ(findForward(b.data(), 1, 4096, std::string("\0\xff", 2)), 100);
     EXPECT_EQ(findBackward(b.data(), 4096, std::string("\0\xff", 2)), 100);
     EXPECT_EQ(findBackward(b.data(), 4096, "\n"), 4096);
-}
-
-TEST(FileNames, BaseName) {
-    struct Case {
-        const char* name;
-        const char* base;
-    } cases[] = {
-        {"C:\\DOCS\\README.TXT", "README.TXT"},
-        {"NONAME", "NONAME"},
-        {"A:FILE", "FILE"},
-        {"C:\\DIR\\", "DIR\\"},  // the last character is never the separator
-        {"C:", "C:"},
-        {"\\X", "X"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(baseName(c.name), c.base);
-    }
-}
-
-TEST(FileNames, ExtensionAndDefault) {
-    struct Case {
-        const char* name;
-        bool has;
-        int dot;
-        const char* withTxt;
-        const char* withNone;
-    } cases[] = {
-        {"FILE", false, 0, "FILE.TXT", "FILE."},
-        {"FILE.", true, 5, "FILE.", "FILE."},
-        {"FILE.C", true, 5, "FILE.C", "FILE.C"},
-        {"C:\\A.B\\FILE", false, 5, "C:\\A.B\\FILE.TXT", "C:\\A.B\\FILE."},
-        {"C:\\A.B\\F.X", true, 9, "C:\\A.B\\F.X", "C:\\A.B\\F.X"},
-        {"", false, 0, ".TXT", "."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        int dot = -1;
-        EXPECT_EQ(findExtension(c.name, dot), c.has);
-        EXPECT_EQ(dot, c.dot);
-        std::string n = c.name;
-        addDefaultExtension("TXT", n);
-        EXPECT_EQ(n, c.withTxt);
-        n = c.name;
-        addDefaultExtension("", n);
-        EXPECT_EQ(n, c.withNone);
-    }
-    std::string longName(62, 'N');
-    addDefaultExtension("TXT", longName);
-    EXPECT_EQ(longName, std::string(62, 'N') + ".T");
-}
-
-// Drive D is a temporary folder whose WORK folder is current, drive A another
-// one at its root; D is the current drive.
-class FileNameDrives : public ::testing::Test {
-protected:
-    TempDir d;
-    TempDir a;
-    std::filesystem::path savedCwd;
-
-    void SetUp() override {
-        savedCwd = std::filesystem::current_path();
-        resetProgram();
-        std::filesystem::create_directory(d.path + "/work");
-        dosAttachDrive('D', d.path);
-        dosAttachDrive('A', a.path);
-        dosSelectDrive(3);
-        ASSERT_EQ(dosCurrentDrive(), 3);
-        ASSERT_EQ(dosChangeDirectory("\\WORK"), DosOk);
-    }
-    void TearDown() override {
-        dosReset();
-        std::filesystem::current_path(savedCwd);
-    }
-};
-
-TEST_F(FileNameDrives, CurrentDirectory) {
-    EXPECT_EQ(currentDirectoryOf(0), "D:\\WORK");
-    EXPECT_EQ(currentDirectoryOf(4), "D:\\WORK");
-    EXPECT_EQ(currentDirectoryOf(1), "A:\\");
-    EXPECT_EQ(currentDirectoryOf(17), "Q:\\");  // no such drive
-}
-
-TEST_F(FileNameDrives, FullPath) {
-    const std::string sixty(60, 'X');
-    struct Case {
-        std::string name;
-        std::string full;
-    } cases[] = {
-        {"NOTES.TXT", "D:\\WORK\\NOTES.TXT"},
-        {"\\TMP\\X", "D:\\TMP\\X"},
-        {"A:X", "A:\\X"},
-        {"a:X", "A:\\X"},
-        {"D:\\Y", "D:\\Y"},
-        {"Q:\\Y", "Q:\\Y"},
-        {"Q:Y", "Q:\\Y"},
-        {"D:SUB\\Z", "D:\\WORK\\SUB\\Z"},
-        {"A:", "A:\\"},
-        {"1:X", "D:\\WORK\\X"},  // no drive letter: the current drive
-        {"", "D:\\WORK\\"},
-        {sixty, ("D:\\WORK\\" + sixty).substr(0, 64)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(fullPath(c.name), c.full);
-    }
-}
-
-TEST_F(FileNameDrives, NormalizeFileName) {
-    struct Case {
-        std::string typed;
-        std::string normal;
-    } cases[] = {
-        {"  readme.text more", "D:\\WORK\\README.TEX"},
-        {"averylongname.c", "D:\\WORK\\AVERYLON.C"},
-        {"averylongname", "D:\\WORK\\AVERYLON"},
-        {"notes.txt", "D:\\WORK\\NOTES.TXT"},
-        {"file.", "D:\\WORK\\FILE."},
-        {"   ", "D:\\WORK\\"},
-        {"", "D:\\WORK\\"},
-        {"a:", "A:\\"},
-        {"a:averylongname.text", "A:\\AVERYLON.TEX"},
-        {"sub/averylongname.text", "D:\\WORK\\SUB\\AVERYLON.TEX"},
-        {"/tmp/x", "D:\\TMP\\X"},
-        {"c:/dir.ext/longfilename", "C:\\DIR.EXT\\LONGFILE"},
-        {"c:\\x\\12345678.1234", "C:\\X\\12345678.123"},
-        // Only the last part is shortened; the whole is cut to 64.
-        {"\\" + std::string(70, 'd') + "\\f", ("D:\\" + std::string(70, 'D')).substr(0, 64)},
-        {"\\" + std::string(30, 'b') + "\\" + std::string(30, 'c') + "\\" + std::string(30, 'e'),
-         ("D:\\" + std::string(30, 'B') + "\\" + std::string(30, 'C') + "\\" + std::string(8, 'E')).substr(0, 64)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        std::string n = c.typed;
-        normalizeFileName(n);
-        EXPECT_EQ(n, c.normal);
-    }
 }
 
 }  // namespace

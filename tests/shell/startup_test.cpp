@@ -100,6 +100,7 @@ TEST_F(StartUp, CommandLineBecomesKeystrokes) {
         {"a control byte cancels the list", {"a", "x\x1by"}, k + "\r"},
         {"a carriage return cancels the list", {"a\rb"}, k + "\r"},
         {"DEL cancels the list", {"a\x7f"}, k + "\r"},
+        {"a blank would end the name early", {"a", "my notes.txt"}, k + "\r"},
         {"the name exactly as given", {"c:\\Work\\Notes.Txt"}, k + "c:\\Work\\Notes.Txt\r"},
         {"a name of 252 fills the 255 bytes", {std::string(252, 'n')}, k + std::string(252, 'n') + "\r"},
         {"a name that does not fit whole: no usable name", {std::string(253, 'n')}, k + "\r"},

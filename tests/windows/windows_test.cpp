@@ -16,7 +16,7 @@ TEST(WindowRecords, CreateTakesThePoolHeadAndSetsEveryField) {
     int before = freeCount();
     WindowDesc* head = g.freeWindows;
     g.nextTextId = 40;
-    std::string longName(70, 'N');
+    std::string longName(255, 'N');  // a full name is kept whole
     WindowDesc* w = createWindow(5, 7, 3, 9, longName);
     ASSERT_EQ(w, head);
     EXPECT_EQ(freeCount(), before - 1);
@@ -26,7 +26,7 @@ TEST(WindowRecords, CreateTakesThePoolHeadAndSetsEveryField) {
     EXPECT_EQ(textRows(w), 6);
     EXPECT_EQ(w->cursorRow, 3);
     EXPECT_EQ(w->cursorCol, 9);
-    EXPECT_EQ(w->fileName, std::string(64, 'N'));
+    EXPECT_EQ(w->fileName, longName);
     EXPECT_EQ(w->insertMode, 1);
     EXPECT_EQ(w->reservedByte, 1);
     EXPECT_EQ(w->lineNumber, 1u);
