@@ -45,14 +45,20 @@ uint16_t ioStatus() {
     return s;
 }
 
+// Message 128 for a critical error, else the message of the I/O result;
+// nothing for a status of 0.
+void showIoError(uint16_t status) {
+    if ((status >> 8) != 0)
+        showError(MsgCriticalError);
+    else if (status != 0)
+        showError(status);
+}
+
 // True when the last file operation failed; the failure has been shown
 // (message 128 for a critical error, else the message of the I/O result).
 bool checkIo() {
     uint16_t s = ioStatus();
-    if ((s >> 8) != 0)
-        showError(MsgCriticalError);
-    else if (s != 0)
-        showError(s);
+    showIoError(s);
     return s != 0;
 }
 

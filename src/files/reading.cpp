@@ -21,6 +21,11 @@
 
 namespace {
 
+// Where the program only reads a file it opens it for reading only, so
+// every file this user may read can be shown; the existence test of the
+// writers opens for writing, as a file that does not open so cannot be
+// replaced.
+constexpr uint8_t AccessRead = 0;
 constexpr uint8_t AccessReadWrite = 2;
 constexpr uint16_t ReadingReserve = 5998;
 constexpr uint16_t NormalReserve = 4000;
@@ -78,11 +83,11 @@ bool canCreate(const std::string& name) {
     return true;
 }
 
-// Opens name for reading and writing; true when the status check finds no
+// Opens name in the access mode; true when the status check finds no
 // error. A critical error noted by an earlier call that nobody examined
 // makes a good open count as failed, and the handle it got is closed again.
-bool openChecked(const std::string& name, DosHandle& h) {
-    const bool gotHandle = dosOpen(name, AccessReadWrite, h) == DosOk;
+bool openChecked(const std::string& name, uint8_t accessMode, DosHandle& h) {
+    const bool gotHandle = dosOpen(name, accessMode, h) == DosOk;
     if (ioStatus() == 0) return true;
     if (gotHandle) dosClose(h);
     return false;
@@ -95,7 +100,7 @@ bool openChecked(const std::string& name, DosHandle& h) {
 // True for a name DOS opens as a character device (CON, NUL, /dev/null).
 bool isDevice(const std::string& name) {
     DosHandle h = -1;
-    if (!openChecked(name, h)) return false;
+    if (!openChecked(name, AccessRead, h)) return false;
     uint16_t info = 0;
     dosDeviceInfo(h, info);
     dosClose(h);
@@ -106,7 +111,7 @@ bool isDevice(const std::string& name) {
 bool fileExists(const std::string& name) {
     if (isDevice(name)) return false;
     DosHandle h = -1;
-    if (!openChecked(name, h)) return false;
+    if (!openChecked(name, AccessReadWrite, h)) return false;
     dosClose(h);
     return true;
 }
@@ -116,9 +121,10 @@ bool fileExists(const std::string& name) {
 // Loads the name into the current window: a second view of a text another
 // window shows, " New File" for a name that can be created, or the file's
 // lines. A failure leaves commandFailed set; the caller drops the window.
+// Nothing is opened after an abort or a name the prompt refused.
 void openFileInWindow(const std::string& name) {
     GlobalState& g = globalState;
-    if (g.abortRequested) {
+    if (g.abortRequested || g.commandFailed) {
         g.commandFailed = true;
         return;
     }
@@ -135,7 +141,7 @@ void openFileInWindow(const std::string& name) {
         bool opened = false;
         DosHandle h = -1;
         if (n != noName) {
-            const bool gotHandle = dosOpen(n, AccessReadWrite, h) == DosOk;
+            const bool gotHandle = dosOpen(n, AccessRead, h) == DosOk;
             uint16_t s = ioStatus();
             if ((s >> 8) != 0) {
                 if (gotHandle) dosClose(h);
@@ -211,7 +217,7 @@ void readTextFile(const std::string& name) {
     showMessage(messageText(MsgReading));
 
     DosHandle file = -1;
-    const bool gotHandle = dosOpen(name, AccessReadWrite, file) == DosOk;
+    const bool gotHandle = dosOpen(name, AccessRead, file) == DosOk;
     if (checkIo()) {
         if (gotHandle) dosClose(file);
         return;

@@ -4,17 +4,24 @@
 // blocks of at most 4096 bytes, with the text's own line break between them
 // and 1Ah after the text unless the target is a device or the text was read
 // from an LF file.
+//
+// A file is never written in place: the bytes go to a new file of the
+// writer's own in the target's folder, which takes the target's place only
+// once it is whole (for a window, after the old file became its backup).
+// A full disk, a write error or the abort key so leave the target and its
+// backup exactly as they were, and the unfinished file is removed. Devices
+// are written directly.
 #include "files/files.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "files/names.h"
 #include "install/install.h"
 #include "keyboard/keyboard.h"
 #include "platform/dos.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
-#include "search/primitives.h"
 #include "shell/global_state.h"
 #include "text/block.h"
 #include "text/line_store.h"
@@ -23,7 +30,13 @@
 namespace {
 
 constexpr uint8_t EndOfFileMark = 0x1A;
+constexpr uint8_t AccessReadWrite = 2;
 const char* const BackupExtension = "BAK";
+// The writer's own files are PZ000001.TMP, PZ000002.TMP and on; a name
+// already taken is passed over.
+const char* const TempPrefix = "PZ";
+const char* const TempExtension = ".TMP";
+constexpr int TempNameTries = 1000;
 
 // ==== Gathering bytes ====
 
@@ -80,6 +93,11 @@ void finishGather(Gather& out, bool complete, const std::string& name) {
     if (complete) {
         flushGather(out);
         if (!g.commandFailed && out.endMark && !isDevice(name)) writeChecked(out.file, &EndOfFileMark, 1);
+        // What was written reaches the disk before it takes a file's place.
+        if (!g.commandFailed) {
+            dosCommitFile(out.file);
+            checkIo();
+        }
     }
     dosClose(out.file);
     checkIo();
@@ -95,13 +113,132 @@ bool createTarget(const std::string& name, DosHandle& file) {
     return false;
 }
 
+// ==== Where the bytes go ====
+
+// The file a writer fills: the device itself, or a new file beside the
+// target that takes the target's place once it is whole.
+struct Destination {
+    DosHandle file = -1;
+    std::string path;        // the device's name, or the new file's
+    bool direct = false;     // a device: written as the bytes come
+    bool replaces = false;   // the target exists and is to be replaced
+};
+
+// The folder part of a name, up to and including its last '\' or ':'.
+std::string folderOf(const std::string& name) {
+    size_t at = name.find_last_of(":\\");
+    return at == std::string::npos ? std::string() : name.substr(0, at + 1);
+}
+
+std::string tempName(const std::string& folder, int n) {
+    std::string digits = std::to_string(n);
+    return folder + TempPrefix + std::string(6 - std::min<size_t>(digits.size(), 6), '0') + digits + TempExtension;
+}
+
+// Looks at the target before anything is written: true with replaces set
+// for a file that opens for writing, unset for a name that is not there;
+// false after the error is shown (a read-only file, a folder, a missing
+// path, a case tie, a failing drive).
+bool checkTarget(const std::string& name, Destination& d) {
+    DosHandle h = -1;
+    const bool gotHandle = dosOpen(name, AccessReadWrite, h) == DosOk;
+    uint16_t s = ioStatus();
+    if (gotHandle) {
+        dosClose(h);
+        if (s == 0) s = ioStatus();
+    }
+    if (s == 0) {
+        d.replaces = true;
+        return true;
+    }
+    if (s == DosFileNotFound) return true;
+    showIoError(s);
+    return false;
+}
+
+// True unless DOS finds no file of that name (a name refused for another
+// reason counts as taken).
+bool nameTaken(const std::string& name) {
+    DosHandle h = -1;
+    const bool there = dosOpen(name, 0, h) == DosOk;
+    const uint16_t s = ioStatus();
+    if (there) dosClose(h);
+    ioStatus();
+    return s != DosFileNotFound;
+}
+
+// Creates the writer's own new file in the target's folder, exclusively,
+// so that no existing file is ever opened for it. False after the error is
+// shown.
+bool createTemp(const std::string& name, Destination& d) {
+    const std::string folder = folderOf(name);
+    for (int n = 1; n <= TempNameTries; ++n) {
+        const std::string temp = tempName(folder, n);
+        const bool gotHandle = dosCreateNew(temp, d.file) == DosOk;
+        uint16_t s = ioStatus();
+        if (s == 0) {
+            d.path = temp;
+            return true;
+        }
+        if (gotHandle) {
+            // Made, but an earlier call left a note: the file goes again.
+            dosClose(d.file);
+            dosDelete(temp);
+            ioStatus();
+        } else if (s == DosAccessDenied && nameTaken(temp)) {
+            continue;
+        }
+        showIoError(s);
+        return false;
+    }
+    showError(MsgAccessDenied);
+    return false;
+}
+
+// A device is created (opened) and written directly; any other target gets
+// a new file of its own. False after the error is shown.
+bool openDestination(const std::string& name, Destination& d) {
+    if (isDevice(name)) {
+        d.direct = true;
+        d.path = name;
+        return createTarget(name, d.file);
+    }
+    return checkTarget(name, d) && createTemp(name, d);
+}
+
+// Removes the writer's unfinished file; the target was never touched.
+void discard(const Destination& d) {
+    if (d.direct) return;
+    dosDelete(d.path);
+    ioStatus();
+}
+
+// Renames a file to a free name of the writer's own in its folder; false
+// when it cannot be moved.
+bool moveAside(const std::string& name, std::string& aside) {
+    const std::string folder = folderOf(name);
+    for (int n = 1; n <= TempNameTries; ++n) {
+        const std::string temp = tempName(folder, n);
+        dosRename(name, temp);
+        const uint16_t s = ioStatus();
+        if (s == 0) {
+            aside = temp;
+            return true;
+        }
+        if (s != DosAccessDenied || !nameTaken(temp)) return false;
+    }
+    return false;
+}
+
 // ==== Backup names ====
 
+// The name with its extension made BAK; empty when that would be longer
+// than MaxFileName.
 std::string backupNameFor(const std::string& name) {
     int dot = 0;
     std::string backup = findExtension(name, dot) ? name.substr(0, static_cast<size_t>(dot)) : name + ".";
     backup += BackupExtension;
-    return backup.substr(0, MaxFileName);
+    return backup.size() <= static_cast<size_t>(MaxFileName) ? backup : std::string();
 }
 
 std::string upperCase(std::string s) {
@@ -111,8 +248,7 @@ std::string upperCase(std::string s) {
 }
 
 // True when the backup name stands for the file itself (a name whose own
-// extension is BAK, or one so long that the cut takes the new extension
-// off again): the same name, or the same host file.
+// extension is BAK): the same name, or the same host file.
 bool backupIsTheFile(const std::string& name, const std::string& backup) {
     if (upperCase(name) == upperCase(backup)) return true;
     std::string hostName;
@@ -125,6 +261,88 @@ bool backupIsTheFile(const std::string& name, const std::string& backup) {
 // The write commands ask before a file that exists is replaced.
 bool mayReplace(const std::string& name) {
     return !fileExists(name) || askYesNo(messageText(MsgOverwrite));
+}
+
+// ==== Backup and the new file's place ====
+
+// One backup step, kept so that it can be undone: the file renamed to its
+// backup name, an older backup first moved aside until the write is done.
+struct BackupStep {
+    std::string name;     // the file
+    std::string backup;   // its backup name
+    std::string aside;    // where the older backup waits ("" for none)
+    bool moved = false;   // the file now stands under the backup name
+};
+
+// Puts back what takeBackup moved.
+void undoBackup(const BackupStep& step) {
+    if (step.moved) {
+        dosRename(step.backup, step.name);
+        ioStatus();
+    }
+    if (!step.aside.empty()) {
+        dosRename(step.aside, step.backup);
+        ioStatus();
+    }
+}
+
+// Renames the file to its backup name, an older backup moved aside first:
+// message 103 when that fails, 104 when the rename does or the backup name
+// would be too long, and then nothing has moved. A name that is its own
+// backup stays where it is.
+bool takeBackup(const std::string& name, BackupStep& step) {
+    step.name = name;
+    step.backup = backupNameFor(name);
+    if (step.backup.empty()) {
+        showError(MsgCannotMakeBackup);
+        return false;
+    }
+    if (backupIsTheFile(name, step.backup)) return true;
+    if (fileExists(step.backup) && !moveAside(step.backup, step.aside)) {
+        showError(MsgCannotDeleteBackup);
+        return false;
+    }
+    dosRename(name, step.backup);
+    if (ioStatus() != 0) {
+        showError(MsgCannotMakeBackup);
+        undoBackup(step);
+        return false;
+    }
+    step.moved = true;
+    return true;
+}
+
+// The older backup goes for good once the new file stands.
+void dropAside(const BackupStep& step) {
+    if (step.aside.empty()) return;
+    dosDelete(step.aside);
+    ioStatus();
+}
+
+// Ends a write to the writer's own file. After a failure or an abort the
+// unfinished file goes. Otherwise, when the target exists and a backup is
+// wanted, the target first becomes its backup; then the new file takes the
+// target's place (with the old file's permissions). When any step fails,
+// what was moved goes back: the target and its backup stay as they were.
+void placeWritten(const Destination& d, const std::string& name, bool withBackup) {
+    GlobalState& g = globalState;
+    if (d.direct) return;
+    if (g.abortRequested || g.commandFailed) {
+        discard(d);
+        return;
+    }
+    BackupStep step;
+    if (d.replaces && withBackup && !takeBackup(name, step)) {
+        discard(d);
+        return;
+    }
+    dosReplace(d.path, name, step.moved ? step.backup : name);
+    if (checkIo()) {
+        undoBackup(step);
+        discard(d);
+        return;
+    }
+    dropAside(step);
 }
 
 }  // namespace
@@ -160,21 +378,18 @@ void writeBlockCommand() {
 
 // ==== Writers ====
 
-// Writes every line of the current window's text, trailing blanks dropped.
-// An existing file is first renamed to its backup. A failure or the abort
-// key leaves commandFailed or abortRequested set, with no 1Ah written.
+// Writes every line of the current window's text, trailing blanks dropped,
+// to a new file that takes the name's place when whole; an existing file
+// first becomes its backup. A failure or the abort key leaves commandFailed
+// or abortRequested set and every file as it was.
 void writeWindowText(const std::string& name) {
     GlobalState& g = globalState;
     g.abortArmed = true;
     showWorking();
-    if (fileExists(name)) {
-        makeBackup(name);
-        if (g.commandFailed) return;
-    }
-    DosHandle file = -1;
-    if (!createTarget(name, file)) return;
+    Destination d;
+    if (!openDestination(name, d)) return;
 
-    Gather out = startGather(file, g.currentWindow->lineBreak);
+    Gather out = startGather(d.file, g.currentWindow->lineBreak);
     LineDesc* line = g.currentWindow->topLine ? firstLine(g.currentWindow->topLine) : nullptr;
     while (line != nullptr) {
         pollForAbort();
@@ -183,18 +398,20 @@ void writeWindowText(const std::string& name) {
         if (line != nullptr) addLineBreak(out);
         if (g.abortRequested || g.commandFailed) break;
     }
-    finishGather(out, line == nullptr && !g.abortRequested && !g.commandFailed, name);
+    finishGather(out, line == nullptr && !g.abortRequested && !g.commandFailed, d.path);
+    placeWritten(d, name, true);
 }
 
 // Writes the block from its begin position up to, not including, its end
-// position; the last line gets no line break. No backup is made.
+// position; the last line gets no line break. No backup is made; an
+// existing file is replaced only by the whole block.
 void writeBlockText(const std::string& name) {
     GlobalState& g = globalState;
     showWorking();
-    DosHandle file = -1;
-    if (!createTarget(name, file)) return;
+    Destination d;
+    if (!openDestination(name, d)) return;
 
-    Gather out = startGather(file, textBreakAt(g.blockBegin));
+    Gather out = startGather(d.file, textBreakAt(g.blockBegin));
     LineDesc* line = g.blockBegin.line;
     bool done = false;
     while (line != nullptr) {
@@ -211,23 +428,15 @@ void writeBlockText(const std::string& name) {
         if (line != nullptr) addLineBreak(out);
         if (g.abortRequested || g.commandFailed) break;
     }
-    finishGather(out, done && !g.abortRequested && !g.commandFailed, name);
+    finishGather(out, done && !g.abortRequested && !g.commandFailed, d.path);
+    placeWritten(d, name, false);
 }
 
-// Renames the file to its BAK name, deleting an older backup first
-// (message 103 when that fails, 104 when the rename does). A name whose
-// backup would be itself gets none: the file the user is about to
-// replace is never deleted to make room for its own backup.
+// Renames the file to its BAK name; an older backup goes (message 103 when
+// it cannot, 104 when the rename fails). A name whose backup would be
+// itself gets none: the file the user is about to replace is never deleted
+// to make room for its own backup.
 void makeBackup(const std::string& name) {
-    std::string backup = backupNameFor(name);
-    if (backupIsTheFile(name, backup)) return;
-    if (fileExists(backup)) {
-        dosDelete(backup);
-        if (ioStatus() != 0) {
-            showError(MsgCannotDeleteBackup);
-            return;
-        }
-    }
-    dosRename(name, backup);
-    if (ioStatus() != 0) showError(MsgCannotMakeBackup);
+    BackupStep step;
+    if (takeBackup(name, step)) dropAside(step);
 }

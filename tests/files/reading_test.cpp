@@ -237,15 +237,12 @@ TEST_F(Reading, OpenFailures) {
         std::string path;
         const char* message;
     };
-    dir.write("ro.txt", "read only\r\n");
-    chmod((dir.path + "/ro.txt").c_str(), 0444);
     mkdir((dir.path + "/folder").c_str(), 0755);
     dir.write("secret.txt", "x");
     const Case cases[] = {
         {"NUL in a folder", "D:\\NUL", "  Cannot read from a device"},
         {"NUL with extension", "D:\\NUL.TXT", "  Cannot read from a device"},
         {"host device", "C:\\DEV\\NULL", "  Cannot read from a device"},
-        {"read-only file", "D:\\RO.TXT", " File access denied"},
         {"folder", "D:\\FOLDER", " File access denied"},
         {"missing path", "D:\\NOSUCH\\X.TXT", " File access denied"},
         {"wildcard", "D:\\X*.TXT", " File access denied"},
@@ -263,7 +260,6 @@ TEST_F(Reading, OpenFailures) {
         EXPECT_EQ(globalState.currentWindow->topLine->next, nullptr);
         EXPECT_TRUE(scriptUsedUp());
     }
-    EXPECT_TRUE(dir.exists("ro.txt"));
     EXPECT_FALSE(dir.exists("x*.txt"));
     EXPECT_FALSE(dir.exists("folder/nul"));
 }

@@ -1,12 +1,14 @@
 // Writing a window's text or the block to a file: the bytes written, the
 // overwrite question, the BAK backup, devices, the names the prompts offer,
 // texts that take several buffer blocks, and the failures of a full disk,
-// a read-only target and a backup that cannot be made.
+// a write error, the abort key, a read-only target and a backup that
+// cannot be made, none of which may cost a byte of the files there were.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -352,42 +354,84 @@ TEST_F(Writing, LongTextsDoNotDependOnWhereBlocksAreCut) {
     EXPECT_EQ(dir.read("lf.txt"), fileBytes(lines, "\n"));
 }
 
-TEST_F(Writing, FullDiskKeepsWhatWasWrittenWithout1Ah) {
-    // The disk fills at each host call in turn; once it is a buffer write,
-    // message 240 shows and the file holds whole earlier blocks only.
+LineDesc* lastOf(LineDesc* line) {
+    while (line->next != nullptr) line = line->next;
+    return line;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderFiles(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path))
+        if (e.is_regular_file()) {
+            const std::string name = std::filesystem::relative(e.path(), dir.path).string();
+            files[name] = dir.read(name);
+        }
+    return files;
+}
+
+TEST_F(Writing, FailuresWhileWritingLeaveTargetAndBackupAsTheyWere) {
+    // The host fails at each call of a write over an existing file in turn.
+    // Whatever fails, the target and its backup keep every byte, the
+    // unfinished file is gone and the message says what failed; a run that
+    // gets through has replaced the target whole.
     GlobalState& g = globalState;
     const std::vector<std::string> lines = bigText();
     const std::string all = fileBytes(lines);
-    std::set<size_t> kept;
-    bool sawSuccess = false;
-    for (int skip = 0; skip < 80 && !sawSuccess; ++skip) {
-        SCOPED_TRACE(skip);
-        start(ScriptOptions{});
-        loadText(lines);
-        std::filesystem::remove(dir.path + "/full.txt");
-        dosTestFailCall(ENOSPC, skip);
-        escWhenWaiting();
-        writeWindowText("D:\\FULL.TXT");
-        dosTestFailCall(0);
-        if (!g.commandFailed) {
-            sawSuccess = true;
-            EXPECT_EQ(dir.read("full.txt"), all);
-            continue;
+    const std::map<std::string, std::string> before = {{"report.txt", "old\r\n"}, {"report.bak", "older\r\n"}};
+    struct Case {
+        const char* name;
+        int hostErrno;
+        const char* message;  // shown when a buffer write fails, up to its first "-"
+    };
+    const Case cases[] = {
+        {"full disk", ENOSPC, "  !Disk write error occurred -"},
+        {"write error", EBADF, " Disk write error -"},
+        {"failing drive", EIO, "  DOS critical error -"},
+    };
+    for (const Case& c : cases) {
+        for (bool window : {true, false}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(window ? "window" : "block");
+            std::set<std::string> messages;
+            int failed = 0;
+            int succeeded = 0;
+            for (int skip = 0; skip < 70; ++skip) {
+                SCOPED_TRACE(skip);
+                start(ScriptOptions{});
+                for (const auto& f : folderFiles(dir)) std::filesystem::remove(dir.path + "/" + f.first);
+                for (const auto& f : before) dir.write(f.first, f.second);
+                loadText(lines);
+                g.blockBegin = makePos(g.currentWindow->topLine, 1);
+                g.blockEnd = makePos(lastOf(g.currentWindow->topLine), 1);
+                g.blockHidden = false;
+                dosTestFailCall(c.hostErrno, skip);
+                escWhenWaiting();
+                if (window)
+                    writeWindowText("D:\\REPORT.TXT");
+                else
+                    writeBlockText("D:\\REPORT.TXT");
+                dosTestFailCall(0);
+                std::map<std::string, std::string> after = folderFiles(dir);
+                if (g.commandFailed) {
+                    ++failed;
+                    messages.insert(messageRow().substr(0, messageRow().find('-') + 1));
+                    EXPECT_TRUE(after == before) << messageRow();
+                    continue;
+                }
+                ++succeeded;
+                // Only the clean-up of the older backup may have failed: it
+                // then waits under a name of the writer's own.
+                std::map<std::string, std::string> expected = {{"report.txt", all}, {"report.bak", window ? "old\r\n" : "older\r\n"}};
+                for (const auto& f : after)
+                    if (window && startsWith(f.first, "pz0000") && f.second == "older\r\n") expected[f.first] = f.second;
+                EXPECT_TRUE(after == expected) << after.size() << " files";
+            }
+            EXPECT_GT(failed, 15);  // a failure at every buffer write, and more
+            EXPECT_GT(succeeded, 0);
+            EXPECT_EQ(messages.count(c.message), 1u) << testing::PrintToString(messages);
         }
-        if (!startsWith(messageRow(), "  !Disk write error occurred -")) continue;
-        std::string got = dir.read("full.txt");
-        EXPECT_EQ(all.compare(0, got.size(), got), 0);
-        EXPECT_LT(got.size(), all.size());
-        if (!got.empty()) {
-            EXPECT_EQ(got.substr(got.size() - 2), "\r\n");
-        }
-        kept.insert(got.size());
     }
-    EXPECT_TRUE(sawSuccess);
-    EXPECT_GT(kept.size(), 3u);  // several blocks got out before the disk filled
-    EXPECT_EQ(kept.count(FirstBlock), 1u);
-    EXPECT_EQ(kept.count(FirstBlock + SecondBlock), 1u);
-    EXPECT_EQ(*kept.begin(), 0u);
 }
 
 TEST_F(Writing, TargetsThatCannotBeCreated) {
@@ -434,14 +478,15 @@ TEST_F(Writing, TargetsThatCannotBeCreated) {
 
 TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
     // Every host call of the write fails in turn; whenever the backup step
-    // reports 103 or 104, nothing has been written and the file is intact.
+    // reports 103 or 104, the file and its old backup are as they were.
     GlobalState& g = globalState;
+    const std::map<std::string, std::string> before = {{"report.txt", "old\r\n"}, {"report.bak", "older\r\n"}};
     std::set<std::string> seen;
-    for (int skip = 0; skip < 12; ++skip) {
+    for (int skip = 0; skip < 30; ++skip) {
         SCOPED_TRACE(skip);
         start(ScriptOptions{});
-        dir.write("report.txt", "old\r\n");
-        dir.write("report.bak", "older\r\n");
+        for (const auto& f : folderFiles(dir)) std::filesystem::remove(dir.path + "/" + f.first);
+        for (const auto& f : before) dir.write(f.first, f.second);
         loadText({"new"});
         dosTestFailCall(EACCES, skip);
         escWhenWaiting();
@@ -452,7 +497,7 @@ TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
         for (const char* backupError : {" Message 103 -", "  Unable to create .BAK file -"}) {
             if (!startsWith(m, backupError)) continue;
             seen.insert(backupError);
-            EXPECT_EQ(dir.read("report.txt"), "old\r\n");
+            EXPECT_EQ(folderFiles(dir), before);
         }
     }
     EXPECT_EQ(seen.size(), 2u);
@@ -466,8 +511,7 @@ TEST_F(Writing, BackupFailuresLeaveTheFileUntouched) {
     scriptKeys(WriteWindowKeys + "report.txt\ry");
     escWhenWaiting();
     runKeys("");
-    EXPECT_EQ(dir.read("report.txt"), "old\r\n");
-    EXPECT_EQ(dir.read("report.bak"), "older\r\n");
+    EXPECT_EQ(folderFiles(dir), before);
     EXPECT_EQ(g.currentWindow->fileName, "NONAME");
 }
 
@@ -497,17 +541,29 @@ TEST_F(Writing, AFailingDiskLeavesNoHandleOpen) {
     }
 }
 
-TEST_F(Writing, AbortKeyStopsTheWriteWithout1Ah) {
+TEST_F(Writing, AbortKeyLeavesEveryFileAsItWas) {
     GlobalState& g = globalState;
     const std::vector<std::string> lines = bigText();
-    loadText(lines);
-    scriptKeys(std::string(1, static_cast<char>(g.abortKey)));
-    escWhenWaiting();
-    writeWindowText("D:\\AB.TXT");
-    EXPECT_TRUE(g.abortRequested);
-    std::string got = dir.read("ab.txt");
-    EXPECT_LT(got.size(), fileBytes(lines).size());
-    EXPECT_EQ(fileBytes(lines).compare(0, got.size(), got), 0);
+    const std::map<std::string, std::string> before = {{"ab.txt", "old\r\n"}, {"ab.bak", "older\r\n"}};
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "block");
+        start(ScriptOptions{});
+        for (const auto& f : before) dir.write(f.first, f.second);
+        loadText(lines);
+        g.blockBegin = makePos(g.currentWindow->topLine, 1);
+        g.blockEnd = makePos(lastOf(g.currentWindow->topLine), 1);
+        g.blockHidden = false;
+        g.abortArmed = true;
+        scriptKeys(std::string(1, static_cast<char>(g.abortKey)));
+        escWhenWaiting();
+        if (window)
+            writeWindowText("D:\\AB.TXT");
+        else
+            writeBlockText("D:\\AB.TXT");
+        EXPECT_TRUE(g.abortRequested);
+        EXPECT_TRUE(startsWith(messageRow(), "  Command aborted -")) << messageRow();
+        EXPECT_EQ(folderFiles(dir), before);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // End-to-end sessions with the real program in a pseudo-terminal: that it
 // sleeps while it waits, several files from the command line in split
 // windows closed one by one, what a first-time user meets when a name is
-// new, unreadable, a device or longer than 8.3, moving through a text with
+// new, unreadable, a device, long or in a deep folder, moving through a text with
 // the keys as xterm sends them, and one pass each through find, go to line
 // and write. Every test works in a folder of its own.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +25,7 @@ namespace {
 
 constexpr int StartTimeoutMs = 8000;
 
-// A fresh folder with a short name. Short, because the program sees every
-// folder in its 8.3 form, and folders that share one (the long names of
-// concurrent or left-over test folders) must not be confused with this one.
+// A fresh folder of the test's own.
 struct WorkDir {
     std::string path;
     WorkDir() {
@@ -323,7 +322,6 @@ TEST(SessionPty, AFirstNameThatCannotBeOpenedEndsTheProgramAfterEsc) {
     const std::string Device = "  Cannot read from a device - Press <Esc> to continue ";
     const Case cases[] = {
         {"a folder", "sub", Denied},
-        {"a read-only file", "locked.txt", Denied},
         {"a path through a missing folder", "nodir/x.txt", Denied},
         {"a host device by its DOS path", "C:\\DEV\\NULL", Device},
         {"a DOS device name", "NUL", Device},
@@ -357,54 +355,80 @@ TEST(SessionPty, AFirstNameThatCannotBeOpenedEndsTheProgramAfterEsc) {
     }
 }
 
-TEST(SessionPty, HostNamesOpenThroughTheirDosForm) {
+TEST(SessionPty, HostNamesOpenAtFullLength) {
     struct Case {
         const char* hostName;
+        const char* sibling;  // a file whose name shares the start
         const char* shown;
+        bool readOnly;
     } cases[] = {
-        {"averylongname.txt", "AVERYLON.TXT"},
-        {"notes", "NOTES."},
+        {"notes-from-tuesday.txt", "notes-from-monday.txt", "NOTES-FROM-TUESDAY.TXT", false},
+        {"notes", "notes.txt", "NOTES.", false},
+        {"locked.txt", "locked.txt.old", "LOCKED.TXT", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hostName);
         WorkDir dir;
+        dir.write(c.sibling, "the wrong file\r\n");
         dir.write(c.hostName, "first line of " + std::string(c.hostName) + "\r\nsecond\r\n");
+        if (c.readOnly) {
+            ASSERT_EQ(chmod(dir.file(c.hostName).c_str(), 0444), 0);
+        }
         PtySession s;
         startIn(s, dir, {c.hostName}, c.shown);
         if (HasFatalFailure()) return;
+        // A long name covers the start of "(^KQ exits...)", as laid out.
         ASSERT_TRUE(waitStatus(s, 2, c.shown, 1, 1)) << s.dump();
         s.waitQuiet(200, 3000);
         EXPECT_EQ(s.textAt(3, 1, 40), padded("first line of " + std::string(c.hostName), 40)) << s.dump();
         EXPECT_EQ(s.textAt(4, 1, 7), "second ");
         EXPECT_NE(s.textAt(1, 1, 9), " New File");
         quit(s);
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{c.hostName});
+        EXPECT_EQ(dir.entries().size(), 2u);
+        EXPECT_EQ(dir.read(c.sibling), "the wrong file\r\n");
     }
 }
 
-TEST(SessionPty, ARelativeNameOpensInTheWorkingFolderEvenWhenASiblingSharesIts83Form) {
-    // Two folders whose long names give the same 8.3 form. The program is
-    // started in the second; the name it is given is that folder's file.
+// A working folder whose DOS path is far longer than 64 characters: a name
+// from the command line opens there, a copy written by a relative name
+// lands there, and ^J^D offers the whole folder for editing.
+TEST(SessionPty, ADeepWorkingFolderOpensWritesAndIsOffered) {
+    const std::string deep = "projects-2024/customer-reports/quarterly-summaries/a-rather-long-folder-name";
     WorkDir root;
-    root.write("longfolder-one/other.txt", "wrong folder\r\n");
-    root.write("longfolder-two/here.txt", "the right file\r\n");
+    root.write(deep + "/here.txt", "the right file\r\n");
+    root.write(deep + "/h", "not me\r\n");
     PtySession s;
     PtyOptions o;
-    o.workDir = root.file("longfolder-two");
+    o.workDir = root.file(deep);
     ASSERT_TRUE(s.start({peruzBinary(), "here.txt"}, o));
     ASSERT_TRUE(s.waitForTextAt(2, 2, "//PERUZ// Reading HERE.TXT", StartTimeoutMs)) << s.dump();
     s.waitQuiet(300, 3000);
     EXPECT_EQ(s.textAt(3, 1, 15), "the right file ") << s.dump();
-    EXPECT_NE(s.textAt(1, 1, 9), " New File") << s.dump();
-    // A copy written by a relative name lands in the working folder too.
+
     s.type("\x0b\x0e");  // ^K^N
     ASSERT_TRUE(s.waitForTextAt(1, 1, " File Name to Write to:", 3000)) << s.dump();
     s.type("copy.txt\r");
     ASSERT_TRUE(waitStatus(s, 2, "COPY.TXT", 1, 1)) << s.dump();
+    EXPECT_EQ(root.read(deep + "/copy.txt"), "the right file\r\n\x1a");
+
+    // The DOS form of the folder, its last 54 characters in the field.
+    std::string dos = "C:" + std::filesystem::canonical(root.file(deep)).string();
+    for (char& ch : dos) ch = ch == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ASSERT_GT(dos.size(), 64u);
+    s.type("\x0a\x04");  // ^J^D
+    ASSERT_TRUE(s.waitForTextAt(1, 1, " New Drive or Pathname:", 3000)) << s.dump();
+    ASSERT_TRUE(s.waitForTextAt(1, 26, dos.substr(dos.size() - 54), 3000)) << s.dump();
+    // End, then one folder up: the copy goes to the folder above.
+    s.type("\x05\\..\r");
+    s.waitQuiet(200, 3000);
+    s.type("\x0b\x0e");
+    ASSERT_TRUE(s.waitForTextAt(1, 1, " File Name to Write to:", 3000)) << s.dump();
+    s.type("copy2.txt\r");
+    ASSERT_TRUE(waitStatus(s, 2, "COPY2.TXT", 1, 1)) << s.dump();
     quit(s);
-    EXPECT_EQ(root.read("longfolder-two/copy.txt"), "the right file\r\n\x1a");
-    EXPECT_FALSE(root.exists("longfolder-one/copy.txt"));
-    EXPECT_FALSE(root.exists("longfolder-one/here.txt"));
+    EXPECT_EQ(root.read("projects-2024/customer-reports/quarterly-summaries/copy2.txt"), "the right file\r\n\x1a");
+    EXPECT_EQ(root.read(deep + "/h"), "not me\r\n");
+    EXPECT_FALSE(root.exists(deep + "/copy2.txt"));
 }
 
 // ---- Moving ------------------------------------------------------------
