@@ -4,6 +4,7 @@
 #include <string>
 
 #include "keyboard/keyboard.h"
+#include "platform/console.h"
 #include "platform/script_console.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
@@ -181,6 +182,37 @@ TEST_F(Prompt, RedrawShowsControlsAndBlanksTheRestOfTheField) {
     EXPECT_EQ(screenAttr(1, 12), attr(AttrMessage));
     EXPECT_EQ(screenAttr(1, 20), attr(AttrMessage));
     EXPECT_EQ(screenAttr(1, 21), 7);
+}
+
+TEST_F(Prompt, AFieldThatScrollsKeepsTheCursorAndNoEmptyColumnInView) {
+    // Ten columns (11 to 20) show an answer of up to 30 characters.
+    writeString(std::string(80, 'Z'), 1, 1, 7);
+    EditField field;
+    field.colOffset = 10;
+    field.row = 1;
+    field.width = 12;
+    field.maxLen = 30;
+    field.shown = 10;
+    auto showsAfter = [&](const std::string& keys) {
+        scriptKeys(keys);
+        std::string answer = "DEFAULT";
+        EXPECT_THROW(editLine(answer, field), ScriptStarved);
+        return screenRowText(1).substr(9, 12);
+    };
+    const std::string typed = "abcdefghijklmno";
+    EXPECT_EQ(showsAfter(typed), "Zfghijklmno" + std::string("Z"));
+    EXPECT_EQ(biosCursor.col + 1, 21);  // just after the last shown character
+    EXPECT_EQ(showsAfter(typed + ext(0x4B)), "Zfghijklmno" + std::string("Z"));
+    EXPECT_EQ(biosCursor.col + 1, 20);
+    EXPECT_EQ(showsAfter(typed + ext(0x47)), "Zabcdefghij" + std::string("Z"));  // Home
+    EXPECT_EQ(biosCursor.col + 1, 11);
+    // Deleting from the end brings the hidden start back into view.
+    EXPECT_EQ(showsAfter(typed + std::string(8, '\b')), "Zabcdefg   " + std::string("Z"));
+    scriptKeys(typed + std::string(30, 'p') + "\r");
+    std::string answer;
+    editLine(answer, field);
+    EXPECT_EQ(answer, typed + std::string(15, 'p'));
+    EXPECT_EQ(screenRowText(1).substr(20), std::string(60, 'Z'));  // nothing past the field
 }
 
 TEST_F(Prompt, InvisibleFieldWritesNothing) {
