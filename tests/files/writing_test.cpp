@@ -317,13 +317,9 @@ TEST_F(Writing, WindowPromptStartsEmptyBlockPromptOffersTheLastAnswer) {
     EXPECT_EQ(dir.read("b1.txt"), "xy\x1a");
 }
 
-// Bytes of the first two buffer blocks of bigText: the first fills the
-// limit exactly (4094 and its line break), the second stops where the next
-// line would take it one byte past the limit.
-constexpr size_t FirstBlock = 4096;
-constexpr size_t SecondBlock = 3505;
-
-// Those two blocks, then a mix of lengths over about 15 more blocks.
+// A text whose first buffer block fills the limit exactly (4094 bytes and
+// the line break) and whose second stops where the next line would take it
+// one byte past the limit, then a mix of lengths over about 15 more blocks.
 std::vector<std::string> bigText() {
     std::vector<std::string> lines = {pattern(998, 1), pattern(998, 2), pattern(998, 3), pattern(992, 4), pattern(100, 5),
                                       pattern(1, 6), pattern(998, 7), pattern(998, 8), pattern(998, 9), pattern(500, 10),
