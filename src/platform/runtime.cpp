@@ -11,13 +11,18 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "platform/console.h"
@@ -77,30 +82,130 @@ uint64_t hostAvailableMemory() {
     return 0;
 }
 
-// Virtual memory the process uses now, for the room left under RLIMIT_AS.
-uint64_t processVirtualSize() {
-    std::ifstream in("/proc/self/statm");
-    uint64_t pages = 0;
-    if (in >> pages) return pages * pageSize();
+// A figure in kB from /proc/self/status ("VmData:   1234 kB"), in bytes;
+// 0 when unknown.
+uint64_t processStatusBytes(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        uint64_t value = 0;
+        if (key == field + ":" && in >> value) return value * 1024;
+        std::getline(in, key);
+    }
     return 0;
 }
 
-// The memory available to the process: the host's available memory or the
-// process limit, whichever is smaller.
+// The room a limit leaves beside what is in use.
+uint64_t roomUnder(uint64_t limit, uint64_t used) {
+    return limit > used ? limit - used : 0;
+}
+
+// What the C library (the freed-block records among it), the terminal
+// library and the stack may still need beside the arena: a quarter of the
+// memory there is, at least 8 MB and at most 32 MB, but never more than
+// half of it.
+uint64_t hostRoom(uint64_t avail) {
+    constexpr uint64_t least = uint64_t(8) << 20;
+    constexpr uint64_t most = uint64_t(32) << 20;
+    return std::min(std::clamp(avail / 4, least, most), avail / 2);
+}
+
+// The memory available to the process: the smallest of the host's available
+// memory, the room under the address-space and data limits, and the room
+// its memory cgroup leaves; less the host room the arena must not take.
 uint64_t processAvailableMemory() {
     uint64_t avail = hostAvailableMemory();
     if (avail == 0) avail = uint64_t(256) << 20;
     rlimit lim{};
-    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        uint64_t used = processVirtualSize();
-        uint64_t room = lim.rlim_cur > used ? lim.rlim_cur - used : 0;
-        if (room < avail) avail = room;
-    }
-    if (getrlimit(RLIMIT_DATA, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        if (lim.rlim_cur < avail) avail = lim.rlim_cur;
-    }
-    return avail;
+    if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        avail = std::min(avail, roomUnder(lim.rlim_cur, processStatusBytes("VmSize")));
+    if (getrlimit(RLIMIT_DATA, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+        avail = std::min(avail, roomUnder(lim.rlim_cur, processStatusBytes("VmData")));
+    std::ifstream in("/proc/self/cgroup");
+    std::string cgroups((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    avail = std::min(avail, cgroupMemoryRoom(cgroups, "/sys/fs/cgroup"));
+    return avail - std::min(avail, hostRoom(avail));
 }
+
+// ---- Memory cgroups ----
+
+// The first number in a file; false when there is none ("max", no file).
+bool readNumber(const std::string& path, uint64_t& value) {
+    std::ifstream in(path);
+    return static_cast<bool>(in >> value);
+}
+
+// The value of a "key value" line of a memory.stat file; 0 when absent.
+uint64_t statValue(const std::string& path, const std::string& wanted) {
+    std::ifstream in(path);
+    std::string key;
+    uint64_t value = 0;
+    while (in >> key >> value)
+        if (key == wanted) return value;
+    return 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The files of one cgroup version: the limit, the usage, and the counter of
+// file pages the host can take back at once, which the usage includes.
+struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* inactiveFile;
+};
+constexpr CgroupFiles CgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+constexpr CgroupFiles CgroupV2{"memory.max", "memory.current", "inactive_file"};
+
+// The smallest room over the cgroup at base + path and those above it up to
+// base. A path not under base (the cgroup itself mounted at base, as in a
+// container) is taken as base alone.
+uint64_t roomAlongPath(const std::string& base, std::string path, const CgroupFiles& files) {
+    if (!isFolder(base + path)) path.clear();
+    uint64_t room = UINT64_MAX;
+    for (;;) {
+        std::string dir = base + path;
+        uint64_t limit = 0;
+        uint64_t usage = 0;
+        if (readNumber(dir + "/" + files.limit, limit) && readNumber(dir + "/" + files.usage, usage)) {
+            uint64_t reclaimable = statValue(dir + "/memory.stat", files.inactiveFile);
+            room = std::min(room, roomUnder(limit, usage - std::min(usage, reclaimable)));
+        }
+        size_t slash = path.find_last_of('/');
+        if (path.empty() || slash == std::string::npos) break;
+        path.resize(slash);
+    }
+    return room;
+}
+
+}  // namespace
+
+uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot) {
+    uint64_t room = UINT64_MAX;
+    std::istringstream lines(procSelfCgroup);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "hierarchy:controllers:path"
+        size_t first = line.find(':');
+        size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        std::string path = line.substr(second + 1);
+        if (path == "/") path.clear();
+        if (line.compare(0, first, "0") == 0 && controllers == ",,") {
+            std::string base = isFolder(cgroupRoot + "/unified") ? cgroupRoot + "/unified" : cgroupRoot;
+            room = std::min(room, roomAlongPath(base, path, CgroupV2));
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            room = std::min(room, roomAlongPath(cgroupRoot + "/memory", path, CgroupV1));
+        }
+    }
+    return room;
+}
+
+namespace {
 
 void heapRelease() {
     if (heap.base != nullptr) munmap(heap.base, heap.mappedBytes);

@@ -11,7 +11,13 @@
 // out upward from a high-water mark; freed blocks are kept for re-use and
 // merged with their neighbours. Blocks have no headers: the caller gives the
 // size back on free, as it was asked. Sizes are rounded up to 8 bytes.
-void heapInit(uint64_t arenaBytes);          // 0: the memory available to the process
+void heapInit(uint64_t arenaBytes);          // 0: the memory available to the process, less room for the libraries
+
+// The memory a memory cgroup leaves the process, from the text of
+// /proc/self/cgroup and the folder the cgroup file systems are mounted on:
+// the smallest limit less usage (file pages the host takes back at once not
+// counted) over its cgroups and those above them; UINT64_MAX when none.
+uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 void* heapAlloc(uint64_t bytes);             // null when nothing fits
 void heapFree(void* block, uint64_t bytes);
 

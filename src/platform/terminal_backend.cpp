@@ -514,9 +514,14 @@ bool startTerminalBackend() {
     }
     saveSignalHandlers();
     use_tioctl(TRUE);  // the terminal's size, not a stale LINES and COLUMNS
+    errno = 0;
     term.screen = newterm(nullptr, stdout, stdin);
     if (term.screen == nullptr) {
-        std::fprintf(stderr, "peruz: unknown terminal type \"%s\"\n", visibleTerminalName().c_str());
+        // The terminal library gives up the same way when memory runs out.
+        if (errno == ENOMEM)
+            std::fputs("peruz: out of memory\n", stderr);
+        else
+            std::fprintf(stderr, "peruz: unknown terminal type \"%s\"\n", visibleTerminalName().c_str());
         return false;
     }
     set_term(term.screen);

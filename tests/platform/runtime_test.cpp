@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/runtime.h"
+#include "support/session.h"
 
 namespace {
 
@@ -202,6 +204,54 @@ TEST_F(HeapTest, ManySmallBlocksAreAccountedExactly) {
     EXPECT_EQ(f.highWater, 0u);
     EXPECT_EQ(f.freeTotal, 0u);
     EXPECT_EQ(f.largestFree, 0u);
+}
+
+// The room a memory cgroup leaves, from a cgroup tree written by hand: the
+// smallest limit less usage (inactive file pages not counted) from the
+// process's cgroup up to the top, in either version of the file system.
+TEST(CgroupRoom, SmallestRoomAlongThePath) {
+    struct Group {
+        std::string dir;  // under the root
+        std::string limit, usage, stat;
+    };
+    struct Case {
+        const char* name;
+        std::string procSelfCgroup;
+        std::vector<Group> groups;
+        uint64_t room;
+    };
+    const uint64_t MB = 1 << 20;
+    const std::string mb100 = std::to_string(100 * MB);
+    const std::string mb40 = std::to_string(40 * MB);
+    const std::string mb30 = std::to_string(30 * MB);
+    const Case cases[] = {
+        {"v2 leaf limit", "0::/user/app\n",
+         {{"user/app", mb100, mb30, "anon 1\ninactive_file " + std::to_string(10 * MB) + "\n"}}, 80 * MB},
+        {"v2 parent is tighter", "0::/user/app\n",
+         {{"user", mb40, mb30, ""}, {"user/app", mb100, std::to_string(20 * MB), ""}}, 10 * MB},
+        {"v2 max is no limit", "0::/user/app\n", {{"user/app", "max", mb30, ""}}, UINT64_MAX},
+        {"v2 in the hybrid layout", "0::/app\n", {{"unified/app", mb100, mb30, ""}}, 70 * MB},
+        {"v1 memory controller", "4:memory:/svc/job\n3:cpu:/svc\n",
+         {{"memory/svc/job", mb100, mb40, "cache 5\ntotal_inactive_file " + std::to_string(10 * MB) + "\n"}},
+         70 * MB},
+        {"v1 with several controllers", "4:cpuacct,memory:/job\n", {{"memory/job", mb40, mb30, ""}}, 10 * MB},
+        {"usage past the limit", "0::/app\n", {{"app", mb30, mb40, ""}}, 0},
+        {"own cgroup mounted as the root", "0::/far/away\n", {{"", mb100, mb40, ""}}, 60 * MB},
+        {"no memory controller", "3:cpu:/x\n", {}, UINT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        for (const Group& g : c.groups) {
+            std::string prefix = g.dir.empty() ? "" : g.dir + "/";
+            bool v1 = g.dir.rfind("memory", 0) == 0;
+            std::filesystem::create_directories(root.path + "/" + g.dir);
+            root.write(prefix + (v1 ? "memory.limit_in_bytes" : "memory.max"), g.limit + "\n");
+            root.write(prefix + (v1 ? "memory.usage_in_bytes" : "memory.current"), g.usage + "\n");
+            root.write(prefix + "memory.stat", g.stat);
+        }
+        EXPECT_EQ(cgroupMemoryRoom(c.procSelfCgroup, root.path), c.room);
+    }
 }
 
 TEST(IoResult, TakingItResetsIt) {

@@ -525,6 +525,61 @@ TEST(SessionPty, CtrlKCtrlHHidesAndShowsTheBlock) {
     quit(s);
 }
 
+// Under a data or address-space limit the program starts, reads what fits
+// of a text too big for it, says so once, and goes on working: find,
+// write, quit. (The sanitizers' shadow memory cannot live under such limits.)
+#if defined(__SANITIZE_ADDRESS__)
+#define PERUZ_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PERUZ_UNDER_ASAN 1
+#endif
+#endif
+
+TEST(SessionPty, UnderAMemoryLimitReadsWhatFitsAndGoesOn) {
+#ifdef PERUZ_UNDER_ASAN
+    GTEST_SKIP() << "no memory limits under the address sanitizer";
+#endif
+    WorkDir dir;
+    std::string text;
+    for (int i = 1; text.size() < (24u << 20); ++i) text += "line " + std::to_string(i) + " of a text that does not fit\n";
+    dir.write("big.txt", text);
+    const char* limits[] = {"ulimit -d 20480", "ulimit -v 40960"};
+    for (const char* limit : limits) {
+        SCOPED_TRACE(limit);
+        std::filesystem::remove(dir.file("out.txt"));
+        PtySession s;
+        PtyOptions o;
+        o.workDir = dir.path;
+        ASSERT_TRUE(s.start({"/bin/sh", "-c", std::string(limit) + " && exec " + shellQuote(peruzBinary()) + " big.txt"}, o));
+        const std::string full = "  Insufficient memory - Press <Esc> to continue";
+        ASSERT_TRUE(s.waitForTextAt(1, 1, full, StartTimeoutMs)) << s.dump();
+        s.type(Esc);
+        ASSERT_TRUE(waitStatus(s, 2, "BIG.TXT", 1, 1)) << s.dump();
+        s.waitQuiet(300, 3000);
+        EXPECT_EQ(s.rowText(1), std::string(80, ' ')) << "said more than once\n" << s.dump();
+        EXPECT_EQ(s.textAt(3, 1, 12), "line 1 of a ");
+
+        s.type("\x11\x06");  // ^Q^F
+        ASSERT_TRUE(s.waitForTextAt(1, 1, " Search for:", 3000)) << s.dump();
+        s.type("zebra\r\r");
+        ASSERT_TRUE(s.waitForTextAt(1, 1, "  Not found", 5000)) << s.dump();
+        s.type(Esc);
+        s.waitQuiet(200, 3000);
+        s.type("\x0b\x0e");  // ^K^N
+        ASSERT_TRUE(s.waitForTextAt(1, 1, " File Name to Write to:", 3000)) << s.dump();
+        s.type("out.txt\r");
+        ASSERT_TRUE(waitStatus(s, 2, "OUT.TXT", 1, 1, 8000)) << s.dump();
+        // What was read is written back: whole lines from the start.
+        std::string out = dir.read("out.txt");
+        EXPECT_GT(out.size(), 1u << 20);
+        EXPECT_LT(out.size(), text.size());
+        EXPECT_EQ(text.compare(0, out.size(), out), 0);
+        EXPECT_EQ(out.back(), '\n');
+        quit(s);
+    }
+}
+
 // ---- Find, go to line, write ------------------------------------------
 
 TEST(SessionPty, FindLandsAfterTheMatchAndShowsItInTheStatusColours) {
