@@ -91,6 +91,10 @@ volatile sig_atomic_t terminalRaw = 0;
 volatile sig_atomic_t cursorShapeSent = 0;
 const char* restoreShape = "\033[0 q";  // the terminal's own cursor shape back
 char restoreSequence[512];
+// Resets the palette entries the program redefined, and only those, so that
+// a colour theme of the user's own survives; empty when none were.
+char paletteReset[128];
+size_t paletteResetLength = 0;
 volatile size_t restoreLength = 0;
 
 // The fatal handlers run on a stack of their own, so that a stack overflow
@@ -140,6 +144,13 @@ void addRestoreCapability(const char* name) {
         }
         if (length + 1 < sizeof restoreSequence) restoreSequence[length++] = *p;
     }
+    restoreLength = length;
+}
+
+// Appends bytes as they stand.
+void addRestoreBytes(const char* bytes, size_t count) {
+    size_t length = restoreLength;
+    for (size_t i = 0; i < count && length + 1 < sizeof restoreSequence; ++i) restoreSequence[length++] = bytes[i];
     restoreLength = length;
 }
 
@@ -330,20 +341,57 @@ int nearestXterm256(uint32_t rgb) {
 // to 0..255 rounding down, so round up to get the exact level back.
 short scaleTo1000(uint32_t level) { return static_cast<short>(((level & 0xFF) * 1000 + 254) / 255); }
 
+// The entries the PC palette takes: the last sixteen of the 256, the spare
+// end of the grey ramp.
+constexpr int FirstPaletteEntry = 240;
+
+// Makes the sequence that resets the redefined entries. A terminal whose
+// reset is xterm's OSC 104 gets it with their numbers; any other, its own
+// reset of the whole palette.
+void makePaletteReset() {
+    paletteResetLength = 0;
+    const char* oc = tigetstr(const_cast<char*>("oc"));
+    if (oc == nullptr || oc == reinterpret_cast<char*>(-1)) return;
+    std::string reset;
+    const std::string osc104 = "\033]104";
+    if (std::strncmp(oc, osc104.c_str(), osc104.size()) == 0 && (oc[5] == '\007' || oc[5] == '\033')) {
+        reset = osc104;
+        for (int i = 0; i < 16; ++i) reset += ";" + std::to_string(FirstPaletteEntry + i);
+        reset += oc + osc104.size();  // the terminator
+    } else {
+        reset = oc;
+    }
+    if (reset.size() >= sizeof paletteReset) return;
+    std::memcpy(paletteReset, reset.data(), reset.size());
+    paletteResetLength = reset.size();
+}
+
 void setUpColours(bool colour) {
     term.model = ColourModel::Mono;
+    paletteResetLength = 0;
     if (!colour) return;
     start_color();
     if (COLORS >= 256 && can_change_color()) {
         term.model = ColourModel::Palette;
+        // The entries are defined with the terminal's own string rather than
+        // through the library, which would reset the whole palette at exit.
+        char* initc = tigetstr(const_cast<char*>("initc"));
+        bool own = initc != nullptr && initc != reinterpret_cast<char*>(-1);
         for (int i = 0; i < 16; ++i) {
-            // The last sixteen of the 256: the spare end of the grey ramp.
-            short number = static_cast<short>(240 + i);
+            short number = static_cast<short>(FirstPaletteEntry + i);
             uint32_t rgb = PcPalette[i];
-            init_color(number, scaleTo1000(rgb >> 16), scaleTo1000(rgb >> 8), scaleTo1000(rgb));
+            short r = scaleTo1000(rgb >> 16), g = scaleTo1000(rgb >> 8), b = scaleTo1000(rgb);
+            if (own) {
+                // Straight to the terminal: the library would not send it
+                // before its first refresh.
+                const char* set = tiparm(initc, number, r, g, b);
+                if (set != nullptr) writeAll(set, std::strlen(set));
+            } else
+                init_color(number, r, g, b);
             term.pcColour[i] = number;
         }
-        addRestoreCapability("oc");
+        if (own) makePaletteReset();
+        addRestoreBytes(paletteReset, paletteResetLength);
 #if NCURSES_EXT_COLORS
     } else if (COLORS >= 0x1000000) {
         term.model = ColourModel::Direct;
@@ -726,6 +774,7 @@ void terminalStop() {
     term.active = false;
     if (cursorShapeSent) writeAll(restoreShape, std::strlen(restoreShape));
     cursorShapeSent = 0;
+    writeAll(paletteReset, paletteResetLength);
     curs_set(1);
     endwin();
     tcsetattr(STDIN_FILENO, TCSANOW, &term.savedTermios);

@@ -190,6 +190,35 @@ TEST(StartupPty, SignalsEndItWithTheTerminalRestored) {
     }
 }
 
+// The sixteen palette entries the program redefines are given back one by
+// one at the end, by a normal quit or a signal; the user's other entries and
+// theme are never reset as a whole.
+TEST(StartupPty, ThePaletteIsGivenBackEntryByEntry) {
+    std::string entries;
+    for (int n = 240; n <= 255; ++n) entries += ";" + std::to_string(n);
+    const std::string reset = "\x1b]104" + entries + "\x07";
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "^K^Q");
+        PtySession s;
+        startViewer(s, peruzBinary());
+        if (HasFatalFailure()) return;
+        EXPECT_NE(s.output().find("\x1b]4;240;rgb:00/00/00"), std::string::npos);
+        EXPECT_NE(s.output().find("\x1b]4;255;rgb:FF/FF/FF"), std::string::npos);
+        EXPECT_EQ(s.output().find("\x1b]104"), std::string::npos);
+        if (bySignal) {
+            s.sendSignal(SIGTERM);
+            ASSERT_TRUE(s.waitExit(5000));
+        } else {
+            quitWithKQ(s);
+        }
+        const std::string& out = s.output();
+        size_t at = out.find("\x1b]104");
+        ASSERT_NE(at, std::string::npos) << "no palette reset";
+        EXPECT_EQ(out.compare(at, reset.size(), reset), 0) << testing::PrintToString(out.substr(at, 80));
+        EXPECT_EQ(out.find("\x1b]104", at + 1), std::string::npos);
+    }
+}
+
 TEST(StartupPty, SignalsEndItWhenTheTerminalStopsReading) {
     // Pages are typed and nothing is read back: the program's output fills
     // the terminal and it sleeps in a write. A termination signal must still
