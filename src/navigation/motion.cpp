@@ -243,7 +243,15 @@ void wordRight() {
     WindowDesc* w = current();
     if (w->curLine->next == nullptr && lineLength(w->curLine) <= w->cursorCol) return;
     int cap = static_cast<int>(w->curLine->capacity);
-    clampColumn();
+    if (w->cursorCol > cap) {
+        // Past the buffer there are only blanks, so no word follows on this
+        // line. Put back on the last column first, the cursor would stand
+        // on the last word of a line with no spare column (the first line
+        // of a text read is one) and never leave it.
+        lineDown();
+        w->cursorCol = 1;
+        return;
+    }
     if (wordCharAt(w, w->cursorCol)) {
         moveRightOver(w, true, cap);
         if (w->cursorCol <= cap) {

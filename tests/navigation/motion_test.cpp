@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "navigation/navigation.h"
+#include "platform/dos.h"
 #include "windows/window_test_support.h"
 
 using namespace wintest;
@@ -197,6 +198,43 @@ TEST(WordMotion, WordRightNeverPassesTheLastColumn) {
     wordRight();
     EXPECT_EQ(r[0]->curLine, r[0]->topLine);
     EXPECT_EQ(r[0]->cursorCol, 999);
+}
+
+// A line whose buffer has no spare column after its last word (the first
+// line of a text read into a window is one): ^F at its end goes on to the
+// next line as it does from every other line's end.
+TEST(WordMotion, WordRightLeavesALineWithNoSpareColumn) {
+    std::vector<WindowDesc*> r = makeRing({24});
+    globalState.exactCapacity = true;
+    std::vector<LineDesc*> t = showText(r[0], {"abcdefg", "next"});
+    globalState.exactCapacity = false;
+    ASSERT_EQ(t[0]->capacity, 7u);
+    for (int col : {8, 30}) {
+        SCOPED_TRACE(col);
+        r[0]->curLine = t[0];
+        r[0]->lineNumber = 1;
+        r[0]->cursorRow = 1;
+        r[0]->cursorCol = static_cast<int16_t>(col);
+        wordRight();
+        EXPECT_EQ(r[0]->curLine, t[1]);
+        EXPECT_EQ(r[0]->cursorCol, 1);
+    }
+}
+
+TEST(WordMotion, WordRightLeavesTheFirstLineOfAFileRead) {
+    for (size_t n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        startSession();
+        runKeys("");
+        TempDir dir;
+        dir.write("t.txt", std::string(n, 'w') + "\nnext\n");
+        dosAttachDrive('D', dir.path);
+        runKeys("\x0f\x01" "D:\\T.TXT\r" "\x11\x04" "\x06");  // ^O^A name, ^Q^D, ^F
+        WindowDesc* w = globalState.currentWindow;
+        EXPECT_EQ(lineString(w->curLine), "next");
+        EXPECT_EQ(w->cursorCol, 1);
+        resetProgram();
+    }
 }
 
 TEST(WordMotion, WordCharactersComeFromTheInstalledSet) {
