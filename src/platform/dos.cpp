@@ -788,15 +788,17 @@ uint16_t dosReplace(const std::string& from, const std::string& to, const std::s
     if (::lstat(fromHost.c_str(), &st) != 0) return finish(resultOfHostError(errno, DosFileNotFound));
     if (!S_ISREG(st.st_mode)) return finish(DosAccessDenied);
     // Only a file that create would truncate is replaced: never a folder,
-    // a device or a read-only file.
-    if (target.exists && ::stat(toHost.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || dosReadOnly(st)))
+    // a device, a read-only file or one this user may not write (renaming
+    // over it would need no more than the folder's permission).
+    if (target.exists && ::stat(toHost.c_str(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || dosReadOnly(st) || ::access(toHost.c_str(), W_OK) != 0))
         return finish(DosAccessDenied);
     // The new file keeps the host permissions of the one it stands in for.
     ResolvedPath keep;
     uint16_t ignored = DosOk;
     if (!modeOf.empty() && resolveFileName(modeOf, Use::Read, DosFileNotFound, keep, ignored) && keep.exists &&
         ::stat(hostPathOf(keep).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::chmod(fromHost.c_str(), st.st_mode & 07777) != 0) return finish(resultOfHostError(errno, DosAccessDenied));
+        if (::chmod(fromHost.c_str(), st.st_mode & 0777) != 0) return finish(resultOfHostError(errno, DosAccessDenied));
     }
     if (injectedFailure() || ::rename(fromHost.c_str(), toHost.c_str()) != 0)
         return finish(errno == EXDEV ? DosNotSameDevice : resultOfHostError(errno, DosAccessDenied));

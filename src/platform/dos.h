@@ -44,9 +44,10 @@ uint16_t dosWrite(DosHandle handle, const uint8_t* buffer, uint16_t count, uint1
 uint16_t dosDelete(const std::string& path);
 uint16_t dosRename(const std::string& from, const std::string& to);   // never onto an existing name (5)
 // Puts the file from in the place of to in one step, replacing a file of
-// that name; from first takes the host permissions of the file modeOf
-// names, when there is one. 5 when to is a folder, a device or read-only,
-// 17 across drives. Not a DOS service: the writers' safe replacement.
+// that name; from first takes the read and write permissions of the file
+// modeOf names, when there is one. 5 when to is a folder, a device, a
+// read-only file or one this user may not write; 17 across drives. Not a
+// DOS service: the writers' safe replacement.
 uint16_t dosReplace(const std::string& from, const std::string& to, const std::string& modeOf);
 // Commit file (68h): what was written reaches the disk. Devices commit at once.
 uint16_t dosCommitFile(DosHandle handle);

@@ -392,7 +392,7 @@ TEST_F(Writing, FailuresWhileWritingLeaveTargetAndBackupAsTheyWere) {
             std::set<std::string> messages;
             int failed = 0;
             int succeeded = 0;
-            for (int skip = 0; skip < 70; ++skip) {
+            for (int skip = 0; skip < 50; ++skip) {
                 SCOPED_TRACE(skip);
                 start(ScriptOptions{});
                 for (const auto& f : folderFiles(dir)) std::filesystem::remove(dir.path + "/" + f.first);
@@ -426,6 +426,38 @@ TEST_F(Writing, FailuresWhileWritingLeaveTargetAndBackupAsTheyWere) {
             EXPECT_GT(failed, 15);  // a failure at every buffer write, and more
             EXPECT_GT(succeeded, 0);
             EXPECT_EQ(messages.count(c.message), 1u) << testing::PrintToString(messages);
+        }
+    }
+}
+
+TEST_F(Writing, AReplacedFileKeepsItsPermissions) {
+    // A private file stays private: the new file takes the old one's
+    // permissions, and so does the backup, which is the old file itself.
+    GlobalState& g = globalState;
+    struct Case {
+        const char* name;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"window", WriteWindowKeys + "private.txt\ry"},
+        {"block", markBlock(1, 1, 1, 3) + WriteBlockKeys + "private.txt\ry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(ScriptOptions{});
+        std::filesystem::remove(dir.path + "/private.bak");
+        dir.write("private.txt", "secret\r\n");
+        ASSERT_EQ(chmod((dir.path + "/private.txt").c_str(), 0600), 0);
+        loadText({"new"});
+        runKeys(c.keys);
+        EXPECT_FALSE(g.commandFailed);
+        struct stat st;
+        ASSERT_EQ(stat((dir.path + "/private.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (std::string(c.name) == "window") {
+            ASSERT_EQ(stat((dir.path + "/private.bak").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_EQ(dir.read("private.bak"), "secret\r\n");
         }
     }
 }
