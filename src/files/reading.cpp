@@ -180,8 +180,8 @@ bool shareOpenText(const std::string& name) {
     GlobalState& g = globalState;
     if (name == installedDefaultFileName() || g.windowCount <= 0) return false;
     WindowDesc* cur = g.currentWindow;
-    for (WindowDesc* w = cur->next; w != nullptr && w != cur; w = w->next) {
-        if (w->fileName == name) {
+    for (WindowDesc* w : windowsFrom(cur)) {
+        if (w != cur && w->fileName == name) {
             adoptText(w, cur);
             return true;
         }

@@ -71,14 +71,9 @@ bool recountPositionToEnd(WindowDesc* w) {
 // Every window from the current one on, in ring order; false when it
 // stopped for a waiting key.
 bool recountAllToEnd() {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.currentWindow;
-    WindowDesc* w = first;
-    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
+    for (WindowDesc* w : windowsFrom(globalState.currentWindow)) {
         if (!recountPositionToEnd(w)) return false;
         if (keyWaiting()) return false;
-        w = w->next;
-        if (w == first) break;
     }
     return true;
 }
@@ -87,14 +82,8 @@ bool recountAllToEnd() {
 // and any line number are known before a command asks; false when it
 // stopped for a waiting key.
 bool indexAllTexts() {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.currentWindow;
-    WindowDesc* w = first;
-    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
+    for (WindowDesc* w : windowsFrom(globalState.currentWindow))
         if (w->curLine != nullptr && !indexText(w->curLine, keyWaiting)) return false;
-        w = w->next;
-        if (w == first) break;
-    }
     return true;
 }
 
@@ -140,14 +129,7 @@ void keepColumnVisible(WindowDesc* w) {
 }
 
 void keepColumnsVisible() {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.currentWindow;
-    WindowDesc* w = first;
-    for (int n = 0; n < WindowPoolSize && w != nullptr; ++n) {
-        keepColumnVisible(w);
-        w = w->next;
-        if (w == first) break;
-    }
+    for (WindowDesc* w : windowsFrom(globalState.currentWindow)) keepColumnVisible(w);
 }
 
 void markBlockLines() {

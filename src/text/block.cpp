@@ -73,13 +73,10 @@ bool inBlock(const LineDesc* line, int col, bool strict) {
 
 void clearBlockFlags() {
     GlobalState& g = globalState;
-    WindowDesc* start = g.currentWindow;
-    if (start == nullptr) return;
     // Windows that share a text share its lines: each text is walked once.
     uint16_t seen[WindowPoolSize];
     int seenCount = 0;
-    WindowDesc* w = start;
-    for (int i = 0; i < WindowPoolSize && w != nullptr; ++i) {
+    for (WindowDesc* w : windowsFrom(g.currentWindow)) {
         bool done = false;
         for (int j = 0; j < seenCount; ++j)
             if (seen[j] == w->textId) done = true;
@@ -87,8 +84,6 @@ void clearBlockFlags() {
             seen[seenCount++] = w->textId;
             if (clearTextBlockFlags(w->topLine)) g.repaintAll = true;
         }
-        w = w->next;
-        if (w == start) break;
     }
 }
 

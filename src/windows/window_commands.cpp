@@ -27,13 +27,11 @@ int chooseWindowToSplit() {
     GlobalState& g = globalState;
     int k = currentWindowNumber();
     if (splittable(g.currentWindow)) return k;
-    WindowDesc* w = g.firstWindow;
     int n = 1;
-    do {
+    for (const WindowDesc* w : allWindows()) {
         if (splittable(w)) return n;
-        w = w->next;
         ++n;
-    } while (w != g.firstWindow);
+    }
     return k;
 }
 

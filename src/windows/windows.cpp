@@ -86,18 +86,18 @@ WindowDesc* windowByNumber(int n) {
     return w;
 }
 
+WindowWalk allWindows() {
+    return windowsFrom(globalState.firstWindow);
+}
+
 // The number of the current window, from 1 at the top.
 int currentWindowNumber() {
-    GlobalState& g = globalState;
-    WindowDesc* w = g.firstWindow;
-    if (w == nullptr) return 1;
     int n = 1;
-    while (w != g.currentWindow) {
-        w = w->next;
-        if (w == g.firstWindow) return 1;  // the current window is not in the ring
+    for (WindowDesc* w : allWindows()) {
+        if (w == globalState.currentWindow) return n;
         ++n;
     }
-    return n;
+    return 1;  // no ring, or the current window is not in it
 }
 
 void selectWindow(int n) {
@@ -108,14 +108,9 @@ void selectWindow(int n) {
 // the position's live line; null when none does (a stale position lies in
 // no window).
 WindowDesc* windowHoldingLine(const TextPos& pos) {
-    GlobalState& g = globalState;
-    WindowDesc* start = g.currentWindow;
-    if (start == nullptr || pos.line == nullptr) return nullptr;
-    WindowDesc* w = start;
-    do {
+    if (pos.line == nullptr) return nullptr;
+    for (WindowDesc* w : windowsFrom(globalState.currentWindow))
         if (w->topLine != nullptr && textHolds(w->topLine, pos)) return w;
-        w = w->next;
-    } while (w != nullptr && w != start);
     return nullptr;
 }
 
@@ -129,28 +124,22 @@ std::string lineBreakBytes(TextBreak kind) {
 }
 
 void setTextLineBreak(WindowDesc* w, TextBreak lineBreak) {
-    GlobalState& g = globalState;
     w->lineBreak = lineBreak;
-    WindowDesc* first = g.firstWindow;
-    if (first == nullptr) return;
-    WindowDesc* v = first;
-    do {
+    for (WindowDesc* v : allWindows())
         if (v->textId == w->textId) v->lineBreak = lineBreak;
-        v = v->next;
-    } while (v != nullptr && v != first);
 }
 
 TextBreak textBreakAt(const TextPos& pos) {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.firstWindow;
+    WindowDesc* first = globalState.firstWindow;
     if (first == nullptr) return TextBreak::Installed;
     // Most often every text has the same break, and no text walk is needed.
     bool allEqual = true;
-    WindowDesc* v = first;
-    do {
-        if (v->lineBreak != first->lineBreak) allEqual = false;
-        v = v->next;
-    } while (allEqual && v != nullptr && v != first);
+    for (WindowDesc* v : allWindows()) {
+        if (v->lineBreak != first->lineBreak) {
+            allEqual = false;
+            break;
+        }
+    }
     if (allEqual) return first->lineBreak;
     WindowDesc* holder = windowHoldingLine(pos);
     return holder != nullptr ? holder->lineBreak : TextBreak::Installed;
@@ -158,14 +147,8 @@ TextBreak textBreakAt(const TextPos& pos) {
 
 // True when another window of the ring shows w's text.
 bool textShared(const WindowDesc* w) {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.firstWindow;
-    if (first == nullptr) return false;
-    WindowDesc* v = first;
-    do {
+    for (const WindowDesc* v : allWindows())
         if (v != w && v->textId == w->textId) return true;
-        v = v->next;
-    } while (v != nullptr && v != first);
     return false;
 }
 
@@ -193,14 +176,10 @@ void retireWindow(WindowDesc* w) {
 // Every window showing the current window's text takes the name.
 void renameText(const std::string& name) {
     GlobalState& g = globalState;
-    WindowDesc* first = g.firstWindow;
-    if (first == nullptr || g.currentWindow == nullptr) return;
+    if (g.currentWindow == nullptr) return;
     uint16_t id = g.currentWindow->textId;
-    WindowDesc* w = first;
-    do {
+    for (WindowDesc* w : allWindows())
         if (w->textId == id) w->fileName = name;
-        w = w->next;
-    } while (w != first);
 }
 
 // ==== Keeping views valid ====
@@ -219,14 +198,7 @@ void fitCursorRow(WindowDesc* w) {
 }
 
 void fitAllWindows() {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.firstWindow;
-    if (first == nullptr) return;
-    WindowDesc* w = first;
-    do {
-        fitCursorRow(w);
-        w = w->next;
-    } while (w != first);
+    for (WindowDesc* w : allWindows()) fitCursorRow(w);
 }
 
 // After w lost rows: scrolls the view down until the cursor row fits again.
@@ -242,12 +214,9 @@ void clipToHeight(WindowDesc* w) {
 // text; removed always has a preceding line. Line numbers are left to the
 // idle recount.
 void repairViews(LineDesc* removed) {
-    GlobalState& g = globalState;
-    WindowDesc* first = g.firstWindow;
-    if (first == nullptr || removed == nullptr) return;
+    if (removed == nullptr) return;
     LineDesc* before = removed->prev;
-    WindowDesc* w = first;
-    do {
+    for (WindowDesc* w : allWindows()) {
         if (w->topLine == removed) {
             w->topLine = before;
             if (w->curLine == removed) {
@@ -269,8 +238,7 @@ void repairViews(LineDesc* removed) {
             else
                 w->curLine = w->curLine->next;
         }
-        w = w->next;
-    } while (w != first);
+    }
 }
 
 // Splits the current line at the cursor, which stays where it was. The next

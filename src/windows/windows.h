@@ -36,6 +36,33 @@ struct WindowDesc {
     TextBreak lineBreak = TextBreak::Installed;  // the break of the text shown, the same in all its windows
 };
 
+// ==== Walking the ring ====
+
+// The windows of the ring once each, from start down and round to the one
+// above it: `for (WindowDesc* w : windowsFrom(start))`. Nothing when start
+// is null; a record not linked into a ring (next null) is the only one. A
+// walk never takes more steps than the pool has records.
+struct WindowWalk {
+    struct Step {
+        WindowDesc* at;
+        WindowDesc* start;
+        int taken;
+        WindowDesc* operator*() const { return at; }
+        Step& operator++() {
+            at = at->next;
+            if (at == start || ++taken >= WindowPoolSize) at = nullptr;
+            return *this;
+        }
+        bool operator==(const Step& other) const { return at == other.at; }
+    };
+    WindowDesc* start;
+    Step begin() const { return {start, start, 0}; }
+    Step end() const { return {nullptr, start, 0}; }
+};
+inline WindowWalk windowsFrom(WindowDesc* start) { return WindowWalk{start}; }
+// Every window of the ring from the top one.
+WindowWalk allWindows();
+
 // Records and the ring.
 WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, const std::string& name);
 uint16_t takeTextId();
