@@ -116,6 +116,19 @@ TEST_F(StartUp, CommandLineBecomesKeystrokes) {
     }
 }
 
+// Cut short, a name's Enter would be lost and its prompt would wait, unseen
+// (prompts draw nothing while replayed keys remain), for keys the user
+// cannot know to type. Dropped whole, it leaves nothing waiting.
+TEST_F(StartUp, ANameThatDoesNotFitLeavesNoPromptWaiting) {
+    TempDir dir;
+    startSession({"D:\\A.TXT", "D:\\" + std::string(300, 'n'), "D:\\B.TXT"});
+    dosAttachDrive('D', dir.path);
+    EXPECT_NO_THROW(runKeys(""));
+    EXPECT_EQ(windowNames(), std::vector<std::string>{"D:\\A.TXT"});
+    EXPECT_EQ(globalState.pushedKeys, 0);
+    EXPECT_EQ(globalState.windowCount, 1);
+}
+
 TEST_F(StartUp, KeyTableWithoutTheOpenCommand) {
     // Rebind both entries of command 46 to code 16, which is bound to nothing.
     uint8_t* t = installedKeyTable();
