@@ -150,15 +150,18 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The files of one cgroup version: the limit, the usage, and the counter of
-// file pages the host can take back at once, which the usage includes.
+// The files of one cgroup version: the limit, the usage, and the counters
+// of the file pages in it, which the host takes back before it runs out
+// (tmpfs and shared memory, kept apart from them, count as used).
 struct CgroupFiles {
     const char* limit;
     const char* usage;
+    const char* activeFile;
     const char* inactiveFile;
 };
-constexpr CgroupFiles CgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
-constexpr CgroupFiles CgroupV2{"memory.max", "memory.current", "inactive_file"};
+constexpr CgroupFiles CgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file",
+                               "total_inactive_file"};
+constexpr CgroupFiles CgroupV2{"memory.max", "memory.current", "active_file", "inactive_file"};
 
 // The smallest room over the cgroup at base + path and those above it up to
 // base. A path not under base (the cgroup itself mounted at base, as in a
@@ -171,7 +174,8 @@ uint64_t roomAlongPath(const std::string& base, std::string path, const CgroupFi
         uint64_t limit = 0;
         uint64_t usage = 0;
         if (readNumber(dir + "/" + files.limit, limit) && readNumber(dir + "/" + files.usage, usage)) {
-            uint64_t reclaimable = statValue(dir + "/memory.stat", files.inactiveFile);
+            uint64_t reclaimable = statValue(dir + "/memory.stat", files.activeFile) +
+                                   statValue(dir + "/memory.stat", files.inactiveFile);
             room = std::min(room, roomUnder(limit, usage - std::min(usage, reclaimable)));
         }
         size_t slash = path.find_last_of('/');

@@ -15,8 +15,8 @@ void heapInit(uint64_t arenaBytes);          // 0: the memory available to the p
 
 // The memory a memory cgroup leaves the process, from the text of
 // /proc/self/cgroup and the folder the cgroup file systems are mounted on:
-// the smallest limit less usage (file pages the host takes back at once not
-// counted) over its cgroups and those above them; UINT64_MAX when none.
+// the smallest limit less usage (file pages, which the host takes back,
+// not counted) over its cgroups and those above them; UINT64_MAX when none.
 uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 void* heapAlloc(uint64_t bytes);             // null when nothing fits
 void heapFree(void* block, uint64_t bytes);

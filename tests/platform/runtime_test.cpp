@@ -207,8 +207,8 @@ TEST_F(HeapTest, ManySmallBlocksAreAccountedExactly) {
 }
 
 // The room a memory cgroup leaves, from a cgroup tree written by hand: the
-// smallest limit less usage (inactive file pages not counted) from the
-// process's cgroup up to the top, in either version of the file system.
+// smallest limit less usage (file pages not counted) from the process's
+// cgroup up to the top, in either version of the file system.
 TEST(CgroupRoom, SmallestRoomAlongThePath) {
     struct Group {
         std::string dir;  // under the root
@@ -226,13 +226,16 @@ TEST(CgroupRoom, SmallestRoomAlongThePath) {
     const std::string mb30 = std::to_string(30 * MB);
     const Case cases[] = {
         {"v2 leaf limit", "0::/user/app\n",
-         {{"user/app", mb100, mb30, "anon 1\ninactive_file " + std::to_string(10 * MB) + "\n"}}, 80 * MB},
+         {{"user/app", mb100, mb40,
+           "anon 1\nactive_file " + std::to_string(10 * MB) + "\ninactive_file " + std::to_string(10 * MB) + "\n"}},
+         80 * MB},
         {"v2 parent is tighter", "0::/user/app\n",
          {{"user", mb40, mb30, ""}, {"user/app", mb100, std::to_string(20 * MB), ""}}, 10 * MB},
         {"v2 max is no limit", "0::/user/app\n", {{"user/app", "max", mb30, ""}}, UINT64_MAX},
         {"v2 in the hybrid layout", "0::/app\n", {{"unified/app", mb100, mb30, ""}}, 70 * MB},
         {"v1 memory controller", "4:memory:/svc/job\n3:cpu:/svc\n",
-         {{"memory/svc/job", mb100, mb40, "cache 5\ntotal_inactive_file " + std::to_string(10 * MB) + "\n"}},
+         {{"memory/svc/job", mb100, mb40,
+           "cache 5\ninactive_file 3\ntotal_inactive_file " + std::to_string(10 * MB) + "\ntotal_shmem 9\n"}},
          70 * MB},
         {"v1 with several controllers", "4:cpuacct,memory:/job\n", {{"memory/job", mb40, mb30, ""}}, 10 * MB},
         {"usage past the limit", "0::/app\n", {{"app", mb30, mb40, ""}}, 0},
