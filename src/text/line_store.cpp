@@ -120,8 +120,21 @@ LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
         return nullptr;
     }
     uint32_t capacity = size - 1;  // the first byte of the accounting holds no text and is not stored
-    void* record = heapAlloc(sizeof(LineDesc));
-    uint8_t* buffer = record ? allocText(capacity) : nullptr;
+    // Record and buffer are asked for as one block, the buffer right after
+    // the record: one allocation instead of two for every line read. The heap
+    // keeps no headers, so they are still given back one by one.
+    static_assert(sizeof(LineDesc) % 8 == 0);
+    void* record = nullptr;
+    uint8_t* buffer = nullptr;
+    if (capacity != 0) {
+        record = heapAlloc(sizeof(LineDesc) + ((uint64_t{capacity} + 7) & ~uint64_t{7}));
+        buffer = record ? static_cast<uint8_t*>(record) + sizeof(LineDesc) : nullptr;
+    }
+    if (record == nullptr) {
+        // No block for both: the two apart, where the arena is fragmented.
+        record = heapAlloc(sizeof(LineDesc));
+        buffer = record ? allocText(capacity) : nullptr;
+    }
     if (buffer == nullptr) {
         // The arena can be too fragmented for two blocks even when the test passed.
         if (record) heapFree(record, sizeof(LineDesc));
@@ -137,7 +150,12 @@ LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
     line->capacity = capacity;
     uint32_t copied = count > 0 ? std::min(static_cast<uint32_t>(count), capacity) : 0;
     if (copied != 0) std::memcpy(buffer, bytes, copied);
-    if (capacity > copied) std::memset(buffer + copied, installedBlank(), capacity - copied);
+    const uint8_t blank = installedBlank();
+    if (capacity - copied <= 8) {
+        for (uint32_t i = copied; i < capacity; ++i) buffer[i] = blank;  // the reader's one spare column
+    } else {
+        std::memset(buffer + copied, blank, capacity - copied);
+    }
     return line;
 }
 
