@@ -716,6 +716,7 @@ void terminalAwaitKey() {
     }
     if (!term.inputEnded) pollInput(timeout);
     term.lastPollMs = nowMs();
+    term.checksWithoutClock = ClockEvery;  // after a sleep the next check looks at once
 }
 
 void terminalDelay(int milliseconds) {
@@ -724,6 +725,7 @@ void terminalDelay(int milliseconds) {
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+    term.checksWithoutClock = ClockEvery;  // after a sleep the next check looks at once
 }
 
 // Sends the cells that changed since the last flush, then the cursor.
