@@ -69,10 +69,9 @@ void askFor(const std::string& prompt, int width, int maxLen, bool visible, std:
 
 // Builds the image of line in the transfer buffer: its characters, then the
 // line break when another line follows, blanks otherwise. Folds it under U.
-// The result is the searched length.
-int loadLineImage(const LineDesc* line, const LineSearch& s, bool fold) {
+// length is the line's length; the result is the searched length.
+int loadLineImage(const LineDesc* line, int length, const LineSearch& s, bool fold) {
     uint8_t* buf = globalState.transferBuffer;
-    const int length = lineLength(line);
     if (length > 0) std::memcpy(buf + 1, line->text, static_cast<size_t>(length));
     const int breakLength = static_cast<int>(s.lineBreak.size());
     if (line->next != nullptr)
@@ -138,7 +137,7 @@ LineDesc* searchText(int& col, const std::string& text, LineDesc* line) {
         if (g.abortRequested) return nullptr;
         const int n = lineLength(line) + breakLength;
         if (g.optBackward && col > n) col = n;
-        if (col >= 1 && col <= n) found = searchLine(loadLineImage(line, s, g.optIgnoreCase), col, s);
+        if (col >= 1 && col <= n) found = searchLine(loadLineImage(line, n - breakLength, s, g.optIgnoreCase), col, s);
         if (found != 0) break;
         if (g.optInBlock && boundaryDone) return nullptr;
         if (g.optBackward) {
