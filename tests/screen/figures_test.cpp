@@ -35,14 +35,14 @@ std::string times(const std::string& keys, int n) {
 
 // Lines of 0 to 40 characters, some with trailing blanks, far more of them
 // than lie between two marks of the index.
-std::string bigText(int lines) {
+std::string bigText(int lines, const std::string& lineEnd = "\r\n") {
     std::string s;
     for (int i = 1; i <= lines; ++i) {
         std::string line = "L" + std::to_string(i);
         line.append(static_cast<size_t>(i * 7 % 37), static_cast<char>('a' + i % 26));
         if (i % 11 == 0) line.clear();
         if (i % 13 == 0) line += "   ";
-        s += line + "\r\n";
+        s += line + lineEnd;
     }
     return s;
 }
@@ -54,7 +54,7 @@ struct Figures {
 };
 
 Figures walkedFigures(const WindowDesc* w) {
-    const int64_t breakLength = static_cast<int64_t>(installedLineBreak().size());
+    const int64_t breakLength = static_cast<int64_t>(lineBreakBytes(w->lineBreak).size());
     Figures f;
     for (const LineDesc* p = w->curLine; p != nullptr; p = p->prev) {
         f.byte += lineLength(p) + breakLength;
@@ -94,7 +94,7 @@ protected:
     void SetUp() override {
         FileTest::SetUp();
         dir.write("big.txt", bigText(BigLines));
-        dir.write("small.txt", bigText(40));
+        dir.write("small.txt", bigText(40, "\n"));  // an LF text: its breaks count one byte
         runKeys(ctrl('O') + ctrl('A') + "big.txt\r");
         ASSERT_FALSE(globalState.commandFailed);
     }
