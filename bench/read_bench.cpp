@@ -14,7 +14,7 @@
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "shell/startup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
 #include "search/primitives.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

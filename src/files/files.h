@@ -7,10 +7,8 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "state/records.h"
 
-struct WindowDesc;
-
-constexpr int TransferBufferSize = 4096;
 constexpr int MaxReadLine = 998;
 
 // DOS errors.

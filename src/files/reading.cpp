@@ -15,7 +15,7 @@
 #include "prompts/messages.h"
 #include "screen/screen.h"
 #include "search/primitives.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
 

@@ -22,7 +22,7 @@
 #include "platform/dos.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/block.h"
 #include "text/line_store.h"
 #include "windows/windows.h"

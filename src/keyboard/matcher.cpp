@@ -7,7 +7,7 @@
 #include "install/install.h"
 #include "prompts/messages.h"
 #include "shell/dispatch.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

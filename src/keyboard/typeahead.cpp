@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "prompts/messages.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/block.h"
 #include "text/line_index.h"
+#include "text/line_store.h"
 #include "windows/windows.h"
 
 namespace {

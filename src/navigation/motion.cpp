@@ -7,7 +7,7 @@
 
 #include "install/install.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/line_index.h"
 #include "text/line_store.h"
 #include "windows/windows.h"

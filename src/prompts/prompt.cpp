@@ -11,7 +11,7 @@
 #include "keyboard/keyboard.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
 #include "prompts/messages.h"
-#include "shell/global_state.h"
+#include "screen/screen.h"
+#include "state/global_state.h"
 #include "text/block.h"
 #include "text/line_store.h"
 

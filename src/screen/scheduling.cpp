@@ -4,10 +4,12 @@
 // recount the line and byte figures. Every long walk gives way to a
 // waiting key and is simply redone by a later pass.
 #include "keyboard/keyboard.h"
-#include "shell/global_state.h"
+#include "screen/screen.h"
+#include "state/global_state.h"
 #include "text/block.h"
 #include "text/line_index.h"
 #include "text/line_store.h"
+#include "windows/windows.h"
 
 namespace {
 

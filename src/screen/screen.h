@@ -7,30 +7,7 @@
 #include <string>
 
 #include "install/install.h"
-
-struct LineDesc;
-struct WindowDesc;
-
-enum : int { AttrText = 0, AttrBlock = 1, AttrStatus = 2, AttrMessage = 3 };
-
-struct ScreenState {
-    int16_t columns = 80;
-    int16_t physicalRows = 25;       // 25 in peruz, 43 in peruz43
-    int16_t messageRow = 1;
-    int16_t windowAreaTop = 2;
-    int16_t windowAreaRows = 24;
-    uint8_t videoMode = 3;
-    bool isColour = true;
-    bool hasEga = false;
-    bool waitForRetrace = false;     // every store waits for a retrace
-    uint16_t videoSegment = 0xB800;  // kept as a number only
-    AttrTable attrs{};               // the active set
-    uint8_t controlAttr = 0;         // attrs[1], for control characters
-    uint16_t normalCursor = 0x0607;
-    uint16_t insertCursor = 0x0507;
-    uint8_t charRow[82] = {};        // the row being composed, column 1 in cell 0
-    uint8_t attrRow[82] = {};
-};
+#include "state/records.h"
 
 // Set by the program's entry from its one compile-time value (25 or 43)
 // before start-up; initScreen takes physicalRows from it.

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "shell/global_state.h"
+#include "screen/screen.h"
+#include "state/global_state.h"
 
 namespace {
 

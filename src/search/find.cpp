@@ -16,7 +16,7 @@
 #include "prompts/prompt.h"
 #include "screen/screen.h"
 #include "search/primitives.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/block.h"
 #include "text/line_store.h"
 #include "windows/windows.h"

@@ -8,12 +8,14 @@
 #include <array>
 
 #include "files/files.h"
+#include "keyboard/keyboard.h"
 #include "navigation/navigation.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
 #include "search/find.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/block.h"
+#include "text/line_store.h"
 #include "windows/windows.h"
 
 namespace {

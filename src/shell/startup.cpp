@@ -14,7 +14,8 @@
 #include "platform/runtime.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
+#include "text/line_store.h"
 #include "windows/windows.h"
 
 namespace {

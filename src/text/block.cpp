@@ -4,7 +4,8 @@
 #include "text/block.h"
 
 #include "install/install.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
+#include "text/line_store.h"
 #include "windows/windows.h"
 
 namespace {

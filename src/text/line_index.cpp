@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/line_store.h"
 
 namespace {

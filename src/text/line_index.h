@@ -8,34 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
 
-struct LineDesc;
-
-constexpr uint32_t IndexStep = 1024;  // lines from one mark to the next
-
-// A line and where it stands: its number from 1 and the sum of the lengths
-// of the lines above it.
-struct LineMark {
-    LineDesc* line = nullptr;
-    uint32_t number = 0;
-    int64_t charsBefore = 0;
-};
-
-struct TextIndex {
-    LineDesc* first = nullptr;     // the text's first line, which names the text
-    std::vector<LineMark> marks;   // marks[i] is line i * IndexStep + 1
-    LineMark walked;               // the furthest line the walk has reached
-    bool complete = false;         // walked is the last line
-};
-
-struct LineIndex {
-    uint64_t edits = 0;            // the line-list change count the index was built at
-    std::vector<TextIndex> texts;
-    // Mark line -> text number (high 32 bits) and mark number (low 32 bits).
-    std::unordered_map<const LineDesc*, uint64_t> marksByLine;
-};
+#include "state/records.h"
 
 // Called by every operation that changes a line list or a line's length:
 // all indexes become stale.

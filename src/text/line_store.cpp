@@ -11,9 +11,9 @@
 
 #include "install/install.h"
 #include "platform/runtime.h"
-#include "text/line_index.h"
 #include "prompts/messages.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
+#include "text/line_index.h"
 
 namespace {
 

@@ -8,29 +8,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint16_t LineShowsMarker = 0x8000;
-constexpr uint16_t LineInBlock = 0x4000;
-constexpr int MaxColumn = 999;
-constexpr int LineRecordBytes = 16;  // what a line record costs in the accounting
-
-// One line. The record is kept at 32 bytes (texts of hundreds of megabytes
-// hold millions of them): the serial, flags and capacity share one word.
-struct LineDesc {
-    LineDesc* next;            // following line; null on the last line
-    LineDesc* prev;            // preceding line; null on the first line
-    uint8_t* text;             // column c is text[c - 1], capacity bytes, blanks where no text
-    uint64_t serial : 38;      // identity never handed out twice in a run
-    uint64_t flags : 16;       // LineShowsMarker, LineInBlock
-    uint64_t capacity : 10;    // columns held, 0 to 999 (0 only for an exactly sized empty line)
-};
-
-// A position in a text. The serial makes a position whose line was freed
-// differ from any live line, even one that took the freed memory.
-struct TextPos {
-    LineDesc* line = nullptr;  // null: unset
-    uint64_t serial = 0;
-    int16_t col = 0;           // from 1
-};
+#include "state/records.h"
 
 TextPos makePos(LineDesc* line, int col);
 // True when pos names this live line (pointer and identity both equal).

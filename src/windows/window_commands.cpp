@@ -5,7 +5,7 @@
 #include "files/files.h"
 #include "install/install.h"
 #include "prompts/messages.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
 

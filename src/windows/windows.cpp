@@ -6,7 +6,7 @@
 #include "windows/windows.h"
 
 #include "install/install.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "text/line_index.h"
 #include "text/line_store.h"
 

@@ -7,7 +7,7 @@
 #include "files/files.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "files/files.h"
 #include "platform/dos.h"
 #include "platform/script_console.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/session.h"
 #include "text/line_store.h"
 

@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "prompts/messages.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/session.h"
 
 namespace {

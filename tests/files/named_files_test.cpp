@@ -14,7 +14,7 @@
 
 #include "files/file_test_support.h"
 #include "platform/script_console.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "install/install.h"
 #include "platform/runtime.h"
 #include "search/primitives.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "windows/windows.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "files/files.h"
 #include "install/install.h"
 #include "platform/script_console.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "windows/windows.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/session.h"
 
 namespace {

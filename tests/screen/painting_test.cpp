@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "keyboard/keyboard.h"
 #include "prompts/messages.h"
+#include "screen/screen.h"
 #include "screen/screen_support.h"
+#include "text/block.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "prompts/messages.h"
+#include "screen/screen.h"
 #include "screen/screen_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/script_console.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/session.h"
 
 // A text as a list of lines owned by the test.

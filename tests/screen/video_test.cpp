@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "screen/screen.h"
 #include "screen/screen_support.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "prompts/messages.h"
 #include "shell/dispatch.h"
 #include "support/session.h"
+#include "text/line_store.h"
+#include "windows/windows.h"
 
 namespace {
 

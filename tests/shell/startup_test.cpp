@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "shell/startup.h"
 #include "support/session.h"
+#include "text/line_store.h"
 
 namespace {
 

@@ -12,7 +12,10 @@
 #include "install/install.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
+#include "screen/screen.h"
 #include "shell/startup.h"
+#include "text/line_store.h"
+#include "windows/windows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/script_console.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 // Everything back to program start: the global state by value, the scripted
 // console, the run-time, the DOS layer and the installation areas (as built).

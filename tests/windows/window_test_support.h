@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/session.h"
 #include "text/line_store.h"
 #include "windows/windows.h"

@@ -1,4 +1,4 @@
 // The one instance of the program-wide state.
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 GlobalState globalState;
