@@ -14,8 +14,8 @@
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "screen/screen.h"
-#include "state/global_state.h"
 #include "shell/startup.h"
+#include "state/global_state.h"
 
 namespace {
 

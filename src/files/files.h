@@ -28,6 +28,12 @@ bool checkIo();
 bool readChecked(DosHandle file, uint8_t* buffer, int count, int& got);
 void writeChecked(DosHandle file, const uint8_t* buffer, int count);
 
+// Command 46: opens a file in a new window below the one split for it (or,
+// while no file is open, in the start-up window). A failed or cancelled load
+// removes the new window again; at the very first open it ends the program,
+// with exit code 1. Message 127 when six windows are open.
+void openWindow();
+
 // Reading.
 bool isDevice(const std::string& name);
 bool fileExists(const std::string& name);

@@ -6,7 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "state/message_ids.h"
+
 using CommandCode = uint8_t;
+
+// The keyboard's calls into the layers above it, connected by the shell
+// before start-up (connectLayers). A hook left null is not called.
+struct KeyboardHooks {
+    void (*runCommand)(CommandCode code) = nullptr;       // a complete key sequence: its action
+    void (*echoKeys)(const std::string& text) = nullptr;  // a partial sequence shown on the message line
+    void (*clearEcho)() = nullptr;                        // the message line blanked after a failed sequence
+    void (*showError)(MessageId id) = nullptr;            // a numbered error that waits for Esc
+};
+extern KeyboardHooks keyboardHooks;
 
 enum MatchResult { MatchComplete = 0, MatchNone = 1, MatchPartial = 2 };
 

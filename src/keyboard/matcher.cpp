@@ -1,12 +1,11 @@
 // The command-key matcher: typed keys gather into a pending sequence of up
 // to four bytes, which is matched against the key table of the keyboard
-// installation area. A complete match goes to the dispatcher; a beginning
-// of an entry is echoed on the message line and waits for its next key.
+// installation area. A complete match goes to the command hook (the
+// dispatcher); a beginning of an entry is echoed on the message line and
+// waits for its next key.
 #include "keyboard/keyboard.h"
 
 #include "install/install.h"
-#include "prompts/messages.h"
-#include "shell/dispatch.h"
 #include "state/global_state.h"
 
 namespace {
@@ -128,16 +127,16 @@ void handleKey() {
 
     switch (result) {
     case MatchComplete:
-        dispatchCommand(code);
+        if (keyboardHooks.runCommand) keyboardHooks.runCommand(code);
         break;
     case MatchNone:
         g.pendingCount = 0;
-        clearMessageLine();
+        if (keyboardHooks.clearEcho) keyboardHooks.clearEcho();
         g.repaintAll = true;
         g.cursorPending = true;
         break;
     case MatchPartial:
-        if (typeaheadCount() == 0) showMessage(echoText());
+        if (typeaheadCount() == 0 && keyboardHooks.echoKeys) keyboardHooks.echoKeys(echoText());
         break;
     }
 }

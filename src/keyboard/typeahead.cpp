@@ -5,8 +5,9 @@
 #include "keyboard/keyboard.h"
 
 #include "platform/console.h"
-#include "prompts/messages.h"
 #include "state/global_state.h"
+
+KeyboardHooks keyboardHooks;
 
 namespace {
 
@@ -25,7 +26,7 @@ void abortNotice() {
     if (g.abortShowing) return;
     g.abortShowing = true;
     g.abortRequested = false;  // so that the notice itself can wait for its key
-    showError(MsgCommandAborted);
+    if (keyboardHooks.showError) keyboardHooks.showError(MsgCommandAborted);
     g.abortRequested = true;
     g.abortShowing = false;
 }
@@ -88,7 +89,7 @@ void pushKeys(const std::string& keys) {
     int stored = 0;
     for (size_t i = keys.size(); i-- > 0;) {
         if (ringFull()) {
-            showError(MsgTypeaheadOverflow);
+            if (keyboardHooks.showError) keyboardHooks.showError(MsgTypeaheadOverflow);
             stored = 0;
             continue;
         }

@@ -143,6 +143,14 @@ void setMarker(int n) {
 
 // ==== Information lines ====
 
+std::string freeMemoryText() {
+    std::string s(1, ' ');
+    s += std::to_string(freeMemory());
+    s += messageText(MsgRamBytesFree);
+    if (s.size() > 80) s.resize(80);
+    return s;
+}
+
 // The free heap in bytes on the message line until Esc; other keys are
 // swallowed. The line stays on the screen until it is next repainted.
 void showFreeMemory() {

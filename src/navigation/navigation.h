@@ -4,6 +4,8 @@
 // the free-memory and version lines.
 #pragma once
 
+#include <string>
+
 #include "text/line_store.h"
 
 void cursorLeft();       // 0
@@ -36,6 +38,8 @@ void setMarker(int n);            // message 28 outside 0 to 9
 void jumpToMarker(int n);
 void showVersion();               // 104
 void showFreeMemory();            // 105
+// " N RAM bytes free " with N = freeMemory(), cut to 80 characters.
+std::string freeMemoryText();
 
 // The marker commands as plain actions: 62 + N sets marker N, 72 + N jumps to it.
 template <int N> void setMarkerCommand() { setMarker(N); }

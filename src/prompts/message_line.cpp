@@ -1,6 +1,6 @@
-// The message line on the top screen row: its image in the global state,
-// the lookup of numbered texts, notices, the error display that waits for
-// Esc, and the question display that waits for one key of a set.
+// The message line's texts and waits: the lookup of numbered texts, the
+// error display that waits for Esc, and the question display that waits for
+// one key of a set. The image itself is painted by the screen.
 #include <algorithm>
 
 #include "install/install.h"
@@ -32,47 +32,6 @@ std::string messageText(MessageId id) {
         p += 3 + length;
     }
     return " Message " + std::to_string(id) + " ";
-}
-
-// Blanks the image and asks for the cursor to be placed again; the screen
-// row keeps what it shows until it is painted.
-void clearMessageLine() {
-    GlobalState& g = globalState;
-    std::fill(g.messageLine + 1, g.messageLine + MessageWidth + 1, installedBlank());
-    g.messageColumn = 1;
-    g.cursorPending = true;
-}
-
-// Writes text into the image at messageColumn and puts the hardware cursor
-// just after it. What would run past column 80 is dropped.
-void appendMessage(const std::string& text) {
-    GlobalState& g = globalState;
-    std::string t = cutToWidth(text);
-    if (t.empty()) return;
-    for (char c : t) {
-        if (g.messageColumn > MessageWidth) break;
-        g.messageLine[g.messageColumn] = static_cast<uint8_t>(c);
-        ++g.messageColumn;
-    }
-    setCursorPosition(g.messageColumn, g.screen.messageRow);
-}
-
-// Rewrites the message row from the image, all in the message attribute;
-// control bytes show as their PC glyphs.
-void paintMessageLine() {
-    GlobalState& g = globalState;
-    uint8_t a = attr(AttrMessage);
-    for (int c = 1; c <= MessageWidth; ++c) {
-        g.screen.charRow[c - 1] = g.messageLine[c];
-        g.screen.attrRow[c - 1] = a;
-    }
-    putRow(g.screen.messageRow);
-}
-
-void showMessage(const std::string& text) {
-    clearMessageLine();
-    appendMessage(text);
-    paintMessageLine();
 }
 
 // Shows message id with the Esc notice and waits for Esc. Keys typed ahead,

@@ -9,7 +9,6 @@
 #include "files/names.h"
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
-#include "prompts/messages.h"
 #include "screen/screen.h"
 #include "state/global_state.h"
 #include "text/block.h"

@@ -25,6 +25,19 @@ void applyCursorShape(bool insert);
 void placeCursor();
 uint8_t attr(int index);             // entry of the active AttrTable
 
+// The message line (row 1): its image in messageLine, columns 1 to 80.
+// Blanks the image and asks for the cursor to be placed again; the screen
+// row keeps what it shows until it is painted.
+void clearMessageLine();
+// Writes text into the image at messageColumn and puts the hardware cursor
+// just after it. What would run past column 80 is dropped.
+void appendMessage(const std::string& text);
+// Rewrites the message row from the image, all in the message attribute;
+// control bytes show as their PC glyphs.
+void paintMessageLine();
+// The image blanked, text written into it and painted at once.
+void showMessage(const std::string& text);
+
 // Painting.
 void paintStatusLine(WindowDesc* w);
 void paintRow(LineDesc* line, int row, int leftCol);

@@ -14,6 +14,7 @@
 #include "platform/runtime.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
+#include "shell/dispatch.h"
 #include "state/global_state.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
@@ -113,8 +114,19 @@ void printUsage(int screenRows) {
 
 // Start-up steps 2 to 14, in their fixed order; each relies on the ones
 // before it. The run-time and the console backend are the caller's.
+void connectLayers() {
+    keyboardHooks.runCommand = dispatchCommand;
+    keyboardHooks.echoKeys = showMessage;
+    keyboardHooks.clearEcho = clearMessageLine;
+    keyboardHooks.showError = showError;
+    lineStoreHooks.showError = showError;
+    windowHooks.showError = showError;
+    windowHooks.showWorking = showWorking;
+}
+
 void startUp() {
     GlobalState& g = globalState;
+    connectLayers();
 
     // 2. The console facility: video mode check, attribute for the exit.
     consoleStart();

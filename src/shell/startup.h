@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+// Connects the hooks through which lower layers call up: the matcher's
+// commands go to the dispatcher, and the keyboard, the line store and the
+// window commands show their messages on the message line. Called first by
+// startUp; a test that starts no program calls it itself.
+void connectLayers();
+
 // Steps 1 to 14 of the start-up: the run-time and console must already be
 // set up by the caller (the program's entry or a test).
 void startUp();

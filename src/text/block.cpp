@@ -6,7 +6,6 @@
 #include "install/install.h"
 #include "state/global_state.h"
 #include "text/line_store.h"
-#include "windows/windows.h"
 
 namespace {
 

@@ -11,11 +11,16 @@
 
 #include "install/install.h"
 #include "platform/runtime.h"
-#include "prompts/messages.h"
 #include "state/global_state.h"
 #include "text/line_index.h"
 
+LineStoreHooks lineStoreHooks;
+
 namespace {
+
+void reportLineError(MessageId id) {
+    if (lineStoreHooks.showError) lineStoreHooks.showError(id);
+}
 
 // An exactly sized empty line (capacity 0) stores no buffer; its text points
 // here so that copies of zero bytes from it stay well defined.
@@ -94,13 +99,6 @@ uint64_t freeMemory() {
     return fresh + f.freeTotal;
 }
 
-std::string freeMemoryText() {
-    std::string s(1, ' ');
-    s += std::to_string(freeMemory());
-    s += messageText(MsgRamBytesFree);
-    if (s.size() > 80) s.resize(80);
-    return s;
-}
 
 // ==== Making, growing and freeing lines ====
 
@@ -111,12 +109,12 @@ LineDesc* newLine(int columns) {
 LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
     GlobalState& g = globalState;
     if (columns > MaxColumn) {
-        showError(MsgLineTooLong);
+        reportLineError(MsgLineTooLong);
         return nullptr;
     }
     uint32_t size = allocSize(columns);
     if (!hasRoom(size + LineRecordBytes)) {
-        showError(MsgInsufficientMemory);
+        reportLineError(MsgInsufficientMemory);
         return nullptr;
     }
     uint32_t capacity = size - 1;  // the first byte of the accounting holds no text and is not stored
@@ -138,7 +136,7 @@ LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
     if (buffer == nullptr) {
         // The arena can be too fragmented for two blocks even when the test passed.
         if (record) heapFree(record, sizeof(LineDesc));
-        showError(MsgInsufficientMemory);
+        reportLineError(MsgInsufficientMemory);
         return nullptr;
     }
     LineDesc* line = new (record) LineDesc;
@@ -163,18 +161,18 @@ bool ensureCapacity(LineDesc* line, int columns) {
     int old = static_cast<int>(line->capacity);
     if (old > columns) return true;
     if (columns > MaxColumn) {
-        showError(MsgLineTooLong);
+        reportLineError(MsgLineTooLong);
         return false;
     }
     uint32_t size = allocSize(columns);
     if (!hasRoom(size)) {
-        showError(MsgInsufficientMemory);
+        reportLineError(MsgInsufficientMemory);
         return false;
     }
     uint32_t capacity = size - 1;
     uint8_t* buffer = allocText(capacity);
     if (buffer == nullptr) {
-        showError(MsgInsufficientMemory);
+        reportLineError(MsgInsufficientMemory);
         return false;
     }
     if (old != 0) std::memcpy(buffer, line->text, static_cast<size_t>(old));

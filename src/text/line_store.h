@@ -8,7 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "state/message_ids.h"
 #include "state/records.h"
+
+// The line store's one call up: a line that cannot be made or grown shows
+// message 41 or 35 through it. The shell connects it to the error display
+// before start-up (connectLayers); left null, the failure is silent.
+struct LineStoreHooks {
+    void (*showError)(MessageId id) = nullptr;
+};
+extern LineStoreHooks lineStoreHooks;
 
 TextPos makePos(LineDesc* line, int col);
 // True when pos names this live line (pointer and identity both equal).
@@ -38,4 +47,3 @@ bool textHolds(const LineDesc* start, const TextPos& wanted);
 bool textHolds(const LineDesc* start, const LineDesc* wanted);
 void setLineFlag(LineDesc* line, uint16_t bit, bool on);
 uint64_t freeMemory();
-std::string freeMemoryText();

@@ -1,13 +1,14 @@
-// The window commands: opening a file in a new window made by splitting an
-// existing one, closing the current window (which ends the program when it
-// is the last), moving to the window above, and placing the cursor at the
-// top of the text or at the top or bottom of the window.
-#include "files/files.h"
+// The window commands: splitting a window to make room for a new one,
+// closing the current window (which ends the program when it is the last),
+// moving to the window above, and placing the cursor at the top of the text
+// or at the top or bottom of the window. (Opening a file in a new window is
+// the files' command.)
 #include "install/install.h"
-#include "prompts/messages.h"
 #include "state/global_state.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
+
+WindowHooks windowHooks;
 
 namespace {
 
@@ -43,7 +44,7 @@ void splitWindow(int n) {
     uint8_t rows = static_cast<uint8_t>(w->lastRow - w->firstRow + 1);
     int half = rows / 2;
     if (half <= 2) {
-        showError(MsgWindowTooSmall);
+        if (windowHooks.showError) windowHooks.showError(MsgWindowTooSmall);
         return;
     }
     WindowDesc* added = createWindow(w->lastRow - half + 1, half, 1, 1, installedDefaultFileName());
@@ -78,44 +79,12 @@ void closeWindow(int n) {
 
 // ==== Commands ====
 
-// Opens a file in a new window below the one split for it (or, while no
-// file is open, in the start-up window). A failed or cancelled load removes
-// the new window again; at the very first open it ends the program, with
-// exit code 1.
-void openWindow() {
-    GlobalState& g = globalState;
-    if (g.windowCount >= MaxOpenWindows) {
-        showError(MsgNoMoreWindows);
-        return;
-    }
-    int n = 0;
-    if (g.windowCount > 0) {
-        n = chooseWindowToSplit();
-        splitWindow(n);
-        if (g.commandFailed) return;
-        selectWindow(n + 1);
-    }
-    std::string name = promptFileName(messageText(MsgPathnamePrompt), installedDefaultExtension(), true, g.lastOpenName);
-    openFileInWindow(name);
-    if (g.commandFailed) {
-        if (g.windowCount > 0) {
-            selectWindow(n);
-            closeWindow(n + 1);
-        } else {
-            g.quitRequested = true;
-            g.exitCode = 1;
-        }
-        return;
-    }
-    ++g.windowCount;
-}
-
 // Closes the current window; the cursor goes to the window above (from the
 // top window, to the bottom one). Closing the last window ends the program.
 // Nothing is written.
 void closeCurrentWindow() {
     GlobalState& g = globalState;
-    showMessage(messageText(MsgWorking));
+    if (windowHooks.showWorking) windowHooks.showWorking();
     if (g.windowCount > 1) {
         g.currentWindow = g.currentWindow->prev;
         closeWindow(currentWindowNumber() + 1);

@@ -7,7 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "state/message_ids.h"
 #include "text/line_store.h"
+
+// The window commands' calls into the layers above, connected by the shell
+// before start-up (connectLayers). A hook left null is not called.
+struct WindowHooks {
+    void (*showError)(MessageId id) = nullptr;  // a window too small to split: message 22
+    void (*showWorking)() = nullptr;            // the notice while a window closes
+};
+extern WindowHooks windowHooks;
 
 // Every window of the ring from the top one (windowsFrom is in state/).
 WindowWalk allWindows();
@@ -43,7 +52,6 @@ void setColumn(int col);
 int textRows(const WindowDesc* w);   // lastRow - firstTextRow + 1
 
 // Window commands.
-void openWindow();            // 46
 void closeCurrentWindow();    // 41
 void previousWindow();        // 153
 void goTextTop();             // 10

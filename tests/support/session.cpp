@@ -31,6 +31,7 @@ void resetProgram(const ScriptOptions& options) {
     }
     std::memcpy(installationAreas, pristineAreas, InstallationSize);
     globalState = GlobalState{};
+    connectLayers();
     scriptStart(options);
     setBuildScreenRows(options.screenRows);
     initScreen();

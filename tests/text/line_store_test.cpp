@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation/navigation.h"
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "support/session.h"

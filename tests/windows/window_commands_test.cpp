@@ -3,6 +3,7 @@
 // and the three positioning commands.
 #include <gtest/gtest.h>
 
+#include "files/files.h"
 #include "windows/window_test_support.h"
 
 using namespace wintest;
