@@ -3,15 +3,14 @@
 // directory, and set the default extension.
 #include "files/files.h"
 
-#include <cctype>
 
 #include "files/names.h"
 #include "install/install.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
-#include "search/primitives.h"
 #include "state/global_state.h"
 
 namespace {
@@ -61,7 +60,7 @@ void changeDirectory(const std::string& path) {
     std::string p = path;
     if (p.size() > 1 && p.back() == '\\' && p[p.size() - 2] != ':') p.pop_back();
     if (p.size() >= 2 && p[1] == ':') {
-        uint8_t drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
+        uint8_t drive = static_cast<uint8_t>(upcaseAscii(p[0]) - 'A');
         dosSelectDrive(drive);
         if (dosCurrentDrive() != drive)
             runtimeSetIoResult(DosInvalidDrive);
@@ -82,7 +81,7 @@ void defaultExtensionCommand() {
         std::string edit = installedDefaultExtension();
         promptLine(messageText(MsgExtension), ExtensionFieldWidth, edit);
         if (g.abortRequested) return;
-        if (edit.find_first_of("?*") != std::string::npos) {
+        if (holdsWildcard(edit)) {
             showError(MsgNoWildcards);
             continue;
         }

@@ -1,4 +1,4 @@
-// File names: the base name and extension of a name, the default
+// File names: the extension of a name, the default
 // extension, the full path with drive and current directory filled in, and
 // the normalisation of a typed name. Every part of a name keeps its full
 // length; a full name longer than MaxFileName is refused, never cut, so a
@@ -8,20 +8,12 @@
 #include <cstring>
 
 #include "install/install.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
-#include "search/primitives.h"
 
 namespace {
 
 constexpr char DriveLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-bool isPathSeparator(char c) {
-    return c == ':' || c == '\\';
-}
-
-char upcase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool fits(const std::string& name) {
     return name.size() <= static_cast<size_t>(MaxFileName);
@@ -34,13 +26,6 @@ std::string withBackslash(std::string dir) {
 }
 
 }  // namespace
-
-std::string baseName(const std::string& name) {
-    // The last character is never taken as the separator.
-    for (int i = static_cast<int>(name.size()) - 1; i >= 1; --i)
-        if (isPathSeparator(name[i - 1])) return name.substr(i);
-    return name;
-}
 
 bool findExtension(const std::string& name, int& dot) {
     const char sep = static_cast<char>(installedExtensionSeparator());
@@ -75,7 +60,7 @@ std::string fullPath(const std::string& name) {
     size_t colon = name.find(':');
     if (colon != std::string::npos) {
         if (colon + 1 < name.size() && name[colon + 1] == '\\') return name;
-        const char* at = name.empty() ? nullptr : std::strchr(DriveLetters, upcase(name[0]));
+        const char* at = name.empty() ? nullptr : std::strchr(DriveLetters, upcaseAscii(name[0]));
         uint8_t drive = (at != nullptr && *at != '\0') ? static_cast<uint8_t>(at - DriveLetters + 1) : 0;
         return withBackslash(currentDirectoryOf(drive)) + name.substr(colon + 1);
     }

@@ -1,7 +1,6 @@
 // File names: what a user types turned into a full DOS path (upper case,
 // leading blanks dropped, cut at the first blank, drive and directory
-// filled in), the base name and extension of a name, and the default
-// extension. Names keep every part at its full length; a full name holds at
+// filled in), the extension of a name, and the default extension. Names keep every part at its full length; a full name holds at
 // most MaxFileName characters, and a longer one is refused, never cut.
 #pragma once
 
@@ -11,9 +10,6 @@
 // The longest full name the program holds.
 constexpr int MaxFileName = 255;
 
-// The name without drive and directory: the part after the last ':' or '\'
-// before the last character, or the whole name.
-std::string baseName(const std::string& name);
 // True when the last '.' of the name is followed by no '\'; dot is the
 // position of that '.' counted from 1, or 0 when there is none.
 bool findExtension(const std::string& name, int& dot);

@@ -11,6 +11,7 @@
 
 #include "install/install.h"
 #include "keyboard/keyboard.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
@@ -64,10 +65,6 @@ void decideAtFirstLf(BreakDecision& d, const uint8_t* buf, int first, int last) 
     d.kind = before == CarriageReturn ? TextBreak::CrLf : TextBreak::Lf;
     d.lineBreak = lineBreakBytes(d.kind);
     d.decided = true;
-}
-
-bool holdsWildcard(const std::string& name) {
-    return name.find_first_of("?*") != std::string::npos;
 }
 
 // Shows that a name which does not exist yet could be made, without ever

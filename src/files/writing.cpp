@@ -19,6 +19,7 @@
 #include "files/names.h"
 #include "install/install.h"
 #include "keyboard/keyboard.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
@@ -241,16 +242,10 @@ std::string backupNameFor(const std::string& name) {
     return backup.size() <= static_cast<size_t>(MaxFileName) ? backup : std::string();
 }
 
-std::string upperCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // True when the backup name stands for the file itself (a name whose own
 // extension is BAK): the same name, or the same host file.
 bool backupIsTheFile(const std::string& name, const std::string& backup) {
-    if (upperCase(name) == upperCase(backup)) return true;
+    if (upcased(name) == upcased(backup)) return true;
     std::string hostName;
     std::string hostBackup;
     uint16_t result = 0;

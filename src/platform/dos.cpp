@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -228,24 +229,9 @@ uint16_t finish(uint16_t result) {
 
 // ==== Names and paths ====
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string upperAscii(std::string s) {
-    for (char& c : s) c = upperAscii(c);
-    return s;
-}
-
-std::string lowerAscii(std::string s) {
-    for (char& c : s) c = lowerAscii(c);
-    return s;
-}
-
-bool holdsWildcard(const std::string& s) { return s.find_first_of("?*") != std::string::npos; }
-
 // The DOS character devices, present in every folder with any extension.
 uint16_t dosDeviceNamed(const std::string& component) {
-    std::string name = upperAscii(component);
+    std::string name = upcased(component);
     if (!name.empty() && name.back() == ':') name.pop_back();
     name = name.substr(0, name.find('.'));
     if (name == "CON") return 0x80D3;   // console input and output
@@ -290,13 +276,13 @@ Lookup findHostEntry(const std::string& folder, const std::string& component, Us
     }
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return Lookup::Missing;
-    const std::string upper = upperAscii(component);
+    const std::string upper = upcased(component);
     std::string best;
     int matches = 0;
     bool preferredSeen = false;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name == "." || name == ".." || upperAscii(name) != upper) continue;
+        if (name == "." || name == ".." || upcased(name) != upper) continue;
         ++matches;
         if (preferred != nullptr && name == *preferred) preferredSeen = true;
         if (matches == 1 || name < best) best = name;
@@ -324,7 +310,7 @@ const std::string* onCurrentPath(const DriveRecord& d, const std::vector<std::st
 // file renamed to the backup, the new one put in its place) keeps it
 // "Makefile". Only the latest few are kept.
 void rememberSpelling(const std::string& folder, const std::string& host) {
-    const std::string upper = upperAscii(host);
+    const std::string upper = upcased(host);
     for (size_t i = 0; i < dos.spellings.size(); ++i) {
         if (dos.spellings[i].folder == folder && dos.spellings[i].upper == upper) {
             dos.spellings.erase(dos.spellings.begin() + long(i));
@@ -338,10 +324,10 @@ void rememberSpelling(const std::string& folder, const std::string& host) {
 // The host name a create gives a component that does not exist: its old
 // spelling when this run took that name away from the folder, else lower case.
 std::string newHostName(const std::string& folder, const std::string& component) {
-    const std::string upper = upperAscii(component);
+    const std::string upper = upcased(component);
     for (auto it = dos.spellings.rbegin(); it != dos.spellings.rend(); ++it)
         if (it->folder == folder && it->upper == upper) return it->host;
-    return lowerAscii(component);
+    return lowcased(component);
 }
 
 bool isHostDirectory(const std::string& path) {
@@ -358,7 +344,7 @@ bool resolvePath(const std::string& dosPath, Use use, ResolvedPath& out, uint16_
     std::string rest = dosPath;
     uint8_t drive = dos.currentDrive;
     if (rest.size() >= 2 && rest[1] == ':') {
-        char letter = upperAscii(rest[0]);
+        char letter = upcaseAscii(rest[0]);
         if (letter < 'A' || letter > 'Z') {
             result = DosPathNotFound;
             return false;
@@ -901,8 +887,15 @@ void dosSetBreakState(uint8_t state) {
 
 // ==== The DOS view of host names ====
 
+std::string baseName(const std::string& name) {
+    // The last character is never taken as the separator.
+    for (int i = static_cast<int>(name.size()) - 1; i >= 1; --i)
+        if (name[i - 1] == ':' || name[i - 1] == '\\') return name.substr(i);
+    return name;
+}
+
 std::string dosViewOfHostName(const std::string& hostName) {
-    return upperAscii(hostName);
+    return upcased(hostName);
 }
 
 std::string hostPathToDos(const std::string& hostPath) {
@@ -936,7 +929,7 @@ void dosReset() {
 
 void dosAttachDrive(char letter, const std::string& hostFolder) {
     ensureReady();
-    char upper = upperAscii(letter);
+    char upper = upcaseAscii(letter);
     if (upper < 'A' || upper > 'Z') return;
     DriveRecord& d = dos.drives[upper - 'A'];
     std::string folder = hostFolder;

@@ -71,6 +71,10 @@ void dosSetInterruptVector(uint8_t vector, InterruptHandler handler);
 uint8_t dosGetBreakState();
 void dosSetBreakState(uint8_t state);
 
+// The name without drive and directory: the part after the last ':' or '\'
+// before the last character, or the whole name.
+std::string baseName(const std::string& name);
+
 // The DOS view of host names: full length, a-z made upper case.
 std::string dosViewOfHostName(const std::string& hostName);   // "Notes-2024.txt" -> "NOTES-2024.TXT"
 std::string hostPathToDos(const std::string& hostPath);       // "/home/ann" -> "C:\HOME\ANN"

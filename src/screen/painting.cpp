@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "files/names.h"
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "screen/screen.h"
 #include "state/global_state.h"
 #include "text/block.h"

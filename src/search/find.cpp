@@ -12,6 +12,7 @@
 #include "install/install.h"
 #include "keyboard/keyboard.h"
 #include "navigation/navigation.h"
+#include "platform/ascii.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
 #include "screen/screen.h"

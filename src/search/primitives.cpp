@@ -1,36 +1,8 @@
-// String and buffer routines shared by the rest: ASCII case folding and
-// forward and backward pattern search over byte buffers addressed from
+// Forward and backward pattern search over byte buffers addressed from
 // position 1.
 #include "search/primitives.h"
 
 #include <cstring>
-
-namespace {
-
-char upcase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
-// ==== Strings and case ====
-
-bool isEmpty(const std::string& s) {
-    return s.empty();
-}
-
-void clearString(std::string& s) {
-    s.clear();
-}
-
-void upcaseString(std::string& s) {
-    for (char& c : s) c = upcase(c);
-}
-
-void upcaseBytes(uint8_t* buffer, int count) {
-    for (int p = 1; p <= count; ++p)
-        if (buffer[p] >= 'a' && buffer[p] <= 'z') buffer[p] = static_cast<uint8_t>(buffer[p] - 'a' + 'A');
-}
 
 // ==== Pattern search ====
 

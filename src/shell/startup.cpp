@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "install/install.h"
 #include "keyboard/keyboard.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
@@ -47,9 +48,10 @@ void restoreBreakState() {
 // editing key or a command instead of as part of the name, and a blank,
 // which would end the typed name early and so name another file.
 bool cancelsList(const std::string& param) {
+    if (holdsWildcard(param)) return true;
     for (char ch : param) {
         uint8_t c = static_cast<uint8_t>(ch);
-        if (c == '?' || c == '*' || c < 32 || c == 127 || c == installedBlank()) return true;
+        if (c < 32 || c == 127 || c == installedBlank()) return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 
 #include "files/names.h"
 #include "platform/dos.h"
+#include "platform/dos.h"
 #include "support/session.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "search/primitives.h"
 
 namespace {
@@ -32,10 +33,16 @@ TEST(CaseFolding, AsciiLettersOnly) {
     upcaseBytes(b.data(), 0);
     EXPECT_EQ(b[3], 'z');
 
-    std::string t = "x";
-    EXPECT_FALSE(isEmpty(t));
-    clearString(t);
-    EXPECT_TRUE(isEmpty(t));
+    EXPECT_EQ(upcased("Notes-2024.txt"), "NOTES-2024.TXT");
+    EXPECT_EQ(lowcased("NOTES-2024.TXT \x8e"), "notes-2024.txt \x8e");
+    EXPECT_EQ(upcaseAscii('\xe1'), '\xe1');
+}
+
+TEST(CaseFolding, WildcardsAreQuestionMarkAndStar) {
+    EXPECT_TRUE(holdsWildcard("*.TXT"));
+    EXPECT_TRUE(holdsWildcard("A?C"));
+    EXPECT_FALSE(holdsWildcard("C:\\NOTES.TXT"));
+    EXPECT_FALSE(holdsWildcard(""));
 }
 
 TEST(PatternSearch, Forward) {
