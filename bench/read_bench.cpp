@@ -12,10 +12,10 @@
 
 #include "platform/dos.h"
 #include "platform/runtime.h"
-#include "platform/script_console.h"
 #include "screen/screen.h"
 #include "shell/startup.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 
 namespace {
 

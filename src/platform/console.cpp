@@ -1,7 +1,7 @@
 // The PC console kept as plain memory: video memory, the BIOS cursor, the
 // keyboard status byte, the BIOS video services acting on them, the CGA
 // status port, and the console facility whose key, delay, flush and stop
-// calls go to whichever backend is active.
+// calls go to the backend that chose itself through consoleUseBackend.
 #include "platform/console.h"
 
 #include <algorithm>
@@ -17,6 +17,15 @@ namespace {
 
 constexpr uint16_t BlankCell = 0x0720;
 
+// The console before a backend has started: no keys ever come.
+bool noKey() { return false; }
+uint8_t escapeKey() { return 27; }
+void doNothing() {}
+void noDelay(int) {}
+constexpr ConsoleBackend NoBackend = {noKey, escapeKey, noKey, doNothing, noDelay, doNothing, doNothing};
+
+const ConsoleBackend* backend = &NoBackend;
+
 uint16_t& cell(int row, int col) { return videoMemory[row * VideoColumns + col]; }
 
 // Clamps a BIOS rectangle to the screen; false when nothing of it is left.
@@ -29,13 +38,13 @@ bool clampRectangle(uint8_t top, uint8_t left, uint8_t& bottom, uint8_t& right) 
 
 }  // namespace
 
+void consoleUseBackend(const ConsoleBackend& chosen) { backend = &chosen; }
+
 void consoleResetState(uint8_t videoMode, bool egaPresent, uint8_t keyboardStatus, int screenRows) {
     std::fill(std::begin(videoMemory), std::end(videoMemory), BlankCell);
     biosCursor = CursorRecord{};
     keyboardStatusByte = keyboardStatus;
-    ConsoleBackendKind backend = consoleState.backend;
     consoleState = ConsoleState{};
-    consoleState.backend = backend;
     consoleState.videoMode = videoMode;
     consoleState.egaPresent = egaPresent;
     consoleSetScreenRows(screenRows);
@@ -94,33 +103,14 @@ void consoleStart() {
 
 uint8_t consoleTextAttribute() { return consoleState.textAttribute; }
 
-bool consoleKeyAvailable() {
-    switch (consoleState.backend) {
-    case ConsoleBackendKind::Terminal: return terminalKeyAvailable();
-    case ConsoleBackendKind::Script: return scriptKeyAvailable();
-    case ConsoleBackendKind::None: break;
-    }
-    return false;
-}
+bool consoleKeyAvailable() { return backend->keyAvailable(); }
 
-uint8_t consoleReadKey() {
-    switch (consoleState.backend) {
-    case ConsoleBackendKind::Terminal: return terminalReadKey();
-    case ConsoleBackendKind::Script: return scriptReadKey();
-    case ConsoleBackendKind::None: break;
-    }
-    return 27;
-}
+uint8_t consoleReadKey() { return backend->readKey(); }
 
 void consoleSetBreakCheck(bool on) { consoleState.breakCheck = on; }
 
 void consoleDelay(int milliseconds) {
-    if (milliseconds <= 0) return;
-    switch (consoleState.backend) {
-    case ConsoleBackendKind::Terminal: terminalDelay(milliseconds); break;
-    case ConsoleBackendKind::Script: scriptDelay(milliseconds); break;
-    case ConsoleBackendKind::None: break;
-    }
+    if (milliseconds > 0) backend->delay(milliseconds);
 }
 
 void consoleClearScreen(uint8_t attr) {
@@ -128,30 +118,13 @@ void consoleClearScreen(uint8_t attr) {
     biosSetCursorPosition(0, 0);
 }
 
-bool consoleWaitForInput() {
-    switch (consoleState.backend) {
-    case ConsoleBackendKind::Terminal: return terminalWaitForInput();
-    case ConsoleBackendKind::Script: return scriptWaitForInput();
-    case ConsoleBackendKind::None: break;
-    }
-    return false;
-}
+bool consoleWaitForInput() { return backend->waitForInput(); }
 
-void consoleAwaitKey() {
-    switch (consoleState.backend) {
-    case ConsoleBackendKind::Terminal: terminalAwaitKey(); break;
-    case ConsoleBackendKind::Script: scriptAwaitKey(); break;
-    case ConsoleBackendKind::None: break;
-    }
-}
+void consoleAwaitKey() { backend->awaitKey(); }
 
-void consoleFlush() {
-    if (consoleState.backend == ConsoleBackendKind::Terminal) terminalFlush();
-}
+void consoleFlush() { backend->flush(); }
 
-void consoleStop() {
-    if (consoleState.backend == ConsoleBackendKind::Terminal) terminalStop();
-}
+void consoleStop() { backend->stop(); }
 
 void consoleSetScreenRows(int rows) { consoleState.screenRows = std::clamp(rows, 1, VideoRows); }
 

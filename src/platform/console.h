@@ -68,6 +68,7 @@ void consoleSetScreenRows(int rows);
 int consoleScreenRows();
 
 // Backends. The programs use the terminal; the tests use the script
-// (script_console.h). startTerminalBackend() returns false, after printing
+// (tests/support/script_console.h), which only they link.
+// startTerminalBackend() returns false, after printing
 // "peruz: needs a terminal", when standard input or output is no terminal.
 bool startTerminalBackend();

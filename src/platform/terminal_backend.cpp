@@ -86,6 +86,20 @@ struct TerminalState {
 
 TerminalState term;
 
+// The backend calls, defined at the end; the console reaches them through
+// the table alone.
+bool terminalKeyAvailable();
+uint8_t terminalReadKey();
+bool terminalWaitForInput();
+void terminalAwaitKey();
+void terminalDelay(int milliseconds);
+void terminalFlush();
+void terminalStop();
+
+constexpr ConsoleBackend TerminalBackend = {terminalKeyAvailable, terminalReadKey, terminalWaitForInput,
+                                            terminalAwaitKey,     terminalDelay,   terminalFlush,
+                                            terminalStop};
+
 // Read by the signal handlers: the terminal is raw and what puts it back.
 volatile sig_atomic_t terminalRaw = 0;
 volatile sig_atomic_t cursorShapeSent = 0;
@@ -546,7 +560,7 @@ void pollInput(int timeoutMs) {
 
 }  // namespace
 
-// ==== Backend calls ====
+// ==== Start ====
 
 bool startTerminalBackend() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -650,10 +664,14 @@ bool startTerminalBackend() {
         std::atexit(terminalStop);
         exitHookSet = true;
     }
-    consoleState.backend = ConsoleBackendKind::Terminal;
+    consoleUseBackend(TerminalBackend);
     consoleResetState(colour ? 3 : 7, true, keyboardStatusByte, consoleState.screenRows);
     return true;
 }
+
+// ==== Backend calls ====
+
+namespace {
 
 bool terminalKeyAvailable() {
     if (!term.active) return false;
@@ -791,3 +809,5 @@ void terminalStop() {
         fd = -1;
     }
 }
+
+}  // namespace

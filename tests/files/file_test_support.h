@@ -12,8 +12,8 @@
 
 #include "files/files.h"
 #include "platform/dos.h"
-#include "platform/script_console.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 #include "support/session.h"
 #include "text/line_store.h"
 

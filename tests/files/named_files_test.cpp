@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "files/file_test_support.h"
-#include "platform/script_console.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 
 namespace {
 

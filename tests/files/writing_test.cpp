@@ -16,8 +16,8 @@
 #include "files/file_test_support.h"
 #include "files/files.h"
 #include "install/install.h"
-#include "platform/script_console.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 #include "windows/windows.h"
 
 namespace {

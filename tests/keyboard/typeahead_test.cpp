@@ -5,8 +5,8 @@
 #include <string>
 
 #include "keyboard/keyboard.h"
-#include "platform/script_console.h"
 #include "prompts/messages.h"
+#include "support/script_console.h"
 #include "support/session.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
-#include "platform/script_console.h"
 #include "pty/pty_harness.h"
+#include "support/script_console.h"
 #include "support/session.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include "keyboard/keyboard.h"
 #include "platform/console.h"
-#include "platform/script_console.h"
 #include "prompts/messages.h"
 #include "prompts/prompt.h"
 #include "screen/screen.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 #include "support/session.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/script_console.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 #include "support/session.h"
 
 // A text as a list of lines owned by the test.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/script_console.h"
 #include "state/global_state.h"
+#include "support/script_console.h"
 
 // Everything back to program start: the global state by value, the scripted
 // console, the run-time, the DOS layer and the installation areas (as built).

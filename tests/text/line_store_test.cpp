@@ -9,7 +9,7 @@
 
 #include "navigation/navigation.h"
 #include "platform/runtime.h"
-#include "platform/script_console.h"
+#include "support/script_console.h"
 #include "support/session.h"
 #include "text/line_store.h"
 

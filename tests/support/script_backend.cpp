@@ -9,7 +9,7 @@
 #include "platform/dos.h"
 #include "platform/keydecode.h"
 #include "platform/runtime.h"
-#include "platform/script_console.h"
+#include "support/script_console.h"
 
 namespace {
 
@@ -27,6 +27,16 @@ struct ScriptState {
 
 ScriptState script;
 
+bool scriptKeyAvailable();
+uint8_t scriptReadKey();
+bool scriptWaitForInput();
+void scriptAwaitKey();
+void scriptDelay(int milliseconds);
+void scriptDoesNothing() {}  // the script has no real screen to flush and no terminal to give back
+
+constexpr ConsoleBackend ScriptBackend = {scriptKeyAvailable, scriptReadKey, scriptWaitForInput, scriptAwaitKey,
+                                          scriptDelay,        scriptDoesNothing, scriptDoesNothing};
+
 std::string trimmedRow(int row) {
     std::string text = screenRowText(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -43,7 +53,7 @@ std::string trimmedRow(int row) {
 }  // namespace
 
 void scriptStart(const ScriptOptions& options) {
-    consoleState.backend = ConsoleBackendKind::Script;
+    consoleUseBackend(ScriptBackend);
     consoleResetState(options.videoMode, options.egaPresent, options.keyboardStatus, options.screenRows);
     script = ScriptState{};
     heapInit(options.arenaBytes);
@@ -95,6 +105,8 @@ uint8_t screenChar(int row, int col) {
 
 // ==== Backend calls ====
 
+namespace {
+
 bool scriptKeyAvailable() {
     if (!script.items.empty() && script.items.front() >= 0) {
         script.emptyAnswers = 0;
@@ -133,3 +145,5 @@ void scriptAwaitKey() {
 }
 
 void scriptDelay(int milliseconds) { script.delayTotal += milliseconds; }
+
+}  // namespace
