@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "state/global_state.h"
 #include "support/script_console.h"
+#include "text/line_store.h"
 
 namespace {
 
