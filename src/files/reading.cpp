@@ -202,6 +202,78 @@ void adoptText(WindowDesc* source, WindowDesc* target) {
 
 // ==== The reader ====
 
+namespace {
+
+// A reading in progress: the file, the transfer buffer and how far the
+// bytes in it have been taken.
+struct Reading {
+    DosHandle file = -1;
+    uint8_t* buf = nullptr;  // positions 1 .. TransferBufferSize
+    BreakDecision decision;
+    int carry = 0;           // bytes of an unfinished line at the buffer's start
+    int got = 0;             // bytes in the buffer, up to the stop mark
+    bool ended = false;      // the stop mark was seen: nothing more is read
+};
+
+// Fills the buffer behind the carried bytes and ends it at the first 1Ah;
+// the first LF among the new bytes decides the text's break. False when the
+// reading stops here: an abort, or a read error (commandFailed set, the
+// error shown).
+bool fillBuffer(Reading& r) {
+    GlobalState& g = globalState;
+    pollForAbort();
+    if (g.abortRequested) return false;
+    int n = 0;
+    const bool failed =
+        !r.ended && (readChecked(r.file, r.buf + r.carry + 1, TransferBufferSize - r.carry, n) || g.commandFailed);
+    r.got = r.carry + n;
+    // The carried bytes were searched with the fill they came in.
+    if (n > 0) {
+        int z = findForward(r.buf, r.carry + 1, r.got, std::string(1, '\x1A'));
+        if (z != 0) {
+            r.got = z - 1;
+            r.ended = true;
+        }
+        decideAtFirstLf(r.decision, r.buf, r.carry + 1, r.got);
+    }
+    return !failed;
+}
+
+// Cuts the buffer into lines after the current window's cursor line, at
+// the text's break and at 998 characters. An unfinished line that starts
+// near the buffer's end is moved to its start and carried to the next
+// fill. False when a line did not fit in memory (message 35 shown); the
+// lines before it stay.
+bool cutLines(Reading& r) {
+    const std::string& lineBreak = r.decision.lineBreak;
+    const int breakLen = static_cast<int>(lineBreak.size());
+    const int got = r.got;
+    r.carry = 0;
+    int pos = 1;
+    while (pos <= got) {
+        int e = breakLen > 0 ? findForward(r.buf, pos, got, lineBreak) : 0;
+        if (e == 0 && pos + CarryWindow >= TransferBufferSize) {
+            r.carry = got - pos + 1;
+            std::memmove(r.buf + 1, r.buf + pos, static_cast<size_t>(r.carry));
+            break;
+        }
+        int end;
+        bool consumed = false;
+        if (e != 0 && e - pos < CarryWindow) {
+            end = e;
+            consumed = true;
+        } else {
+            end = std::min(pos + MaxReadLine, got + 1);
+        }
+        if (!appendReadLine(end - pos, pos)) return false;
+        pos = consumed ? end + breakLen : end;
+    }
+    if (r.carry == 0) r.decision.before = r.buf[got];
+    return true;
+}
+
+}  // namespace
+
 // Reads the file into the current window at the cursor. Lines end at the
 // text's line break, found at the file's first LF (the installed one when
 // the file has none), and are cut at 998 characters; the text ends at the
@@ -213,17 +285,17 @@ void readTextFile(const std::string& name) {
     if (g.abortRequested || name.empty()) return;
     showMessage(messageText(MsgReading));
 
-    DosHandle file = -1;
-    const bool gotHandle = dosOpen(name, AccessRead, file) == DosOk;
+    Reading r;
+    const bool gotHandle = dosOpen(name, AccessRead, r.file) == DosOk;
     if (checkIo()) {
-        if (gotHandle) dosClose(file);
+        if (gotHandle) dosClose(r.file);
         return;
     }
 
     g.memoryReserve = ReadingReserve;
     splitKeepCursor();
     if (g.commandFailed) {
-        dosClose(file);
+        dosClose(r.file);
         g.memoryReserve = NormalReserve;
         return;
     }
@@ -235,67 +307,19 @@ void readTextFile(const std::string& name) {
     g.exactCapacity = true;
     w->lineNumber = 1;
 
-    uint8_t* buf = g.transferBuffer;  // positions 1 .. TransferBufferSize
-    BreakDecision decision = startDecision();
-    const std::string stopMark(1, '\x1A');
-    int carry = 0;
-    int got = 0;
-    bool done = false;
-    bool ended = false;  // the stop mark was seen: nothing more is read
-
-    do {
-        pollForAbort();
-        if (g.abortRequested) done = true;
-        if (!done) {
-            int n = 0;
-            if (!ended && (readChecked(file, buf + carry + 1, TransferBufferSize - carry, n) || g.commandFailed))
-                done = true;
-            got = carry + n;
-            // The carried bytes were searched with the fill they came in.
-            if (n > 0) {
-                int z = findForward(buf, carry + 1, got, stopMark);
-                if (z != 0) {
-                    got = z - 1;
-                    ended = true;
-                }
-                decideAtFirstLf(decision, buf, carry + 1, got);
-            }
+    r.buf = g.transferBuffer;
+    r.decision = startDecision();
+    while (fillBuffer(r) && r.got > 0) {
+        if (!cutLines(r)) {
+            // Out of memory: keep what fitted, the window stays open.
+            g.commandFailed = false;
+            break;
         }
-        if (done || got <= 0) break;
+    }
 
-        const std::string& lineBreak = decision.lineBreak;
-        const int breakLen = static_cast<int>(lineBreak.size());
-        carry = 0;
-        int pos = 1;
-        while (pos <= got) {
-            int e = breakLen > 0 ? findForward(buf, pos, got, lineBreak) : 0;
-            if (e == 0 && pos + CarryWindow >= TransferBufferSize) {
-                carry = got - pos + 1;
-                std::memmove(buf + 1, buf + pos, static_cast<size_t>(carry));
-                break;
-            }
-            int end;
-            bool consumed = false;
-            if (e != 0 && e - pos < CarryWindow) {
-                end = e;
-                consumed = true;
-            } else {
-                end = std::min(pos + MaxReadLine, got + 1);
-            }
-            if (!appendReadLine(end - pos, pos)) {
-                // Out of memory: keep what fitted, the window stays open.
-                done = true;
-                g.commandFailed = false;
-                break;
-            }
-            pos = consumed ? end + breakLen : end;
-        }
-        if (carry == 0) decision.before = buf[got];
-    } while (!done && got > 0);
-
-    dosClose(file);
+    dosClose(r.file);
     g.memoryReserve = NormalReserve;
-    setTextLineBreak(w, decision.kind);
+    setTextLineBreak(w, r.decision.kind);
 
     if (w->curLine != savedCur) {
         // The first line read joins the part of the cursor line before the
