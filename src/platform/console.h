@@ -69,6 +69,10 @@ int consoleScreenRows();
 
 // Backends. The programs use the terminal; the tests use the script
 // (tests/support/script_console.h), which only they link.
-// startTerminalBackend() returns false, after printing
-// "peruz: needs a terminal", when standard input or output is no terminal.
+// startTerminalBackend() takes the terminal (raw keys, the library's screen,
+// handlers that give it back on signals) and makes it the backend. When it
+// cannot, it gives back what it took, prints why on standard error
+// ("peruz: needs a terminal" when standard input or output is no terminal;
+// an unknown terminal type, one that cannot show the screen, no resize
+// pipe, no memory) and returns false.
 bool startTerminalBackend();

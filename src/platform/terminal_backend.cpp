@@ -82,6 +82,7 @@ struct TerminalState {
     struct sigaction oldActions[32];
     int oldSignals[32] = {};
     int oldCount = 0;
+    std::string foundLocale;       // LC_CTYPE as a start found it; a failed start puts it back
 };
 
 TerminalState term;
@@ -256,6 +257,7 @@ void saveSignalHandlers() {
     for (int sig : FatalSignals) save(sig);
     save(SIGWINCH);
     save(SIGXFSZ);
+    save(SIGTSTP);  // ncurses catches it while the screen is ours
 }
 
 void installSignalHandlers() {
@@ -562,52 +564,77 @@ void pollInput(int timeoutMs) {
 
 // ==== Start ====
 
-bool startTerminalBackend() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("peruz: needs a terminal\n", stderr);
-        return false;
-    }
-    // Glyphs need a UTF-8 character type; an unset locale gets one.
+namespace {
+
+// Glyphs need a UTF-8 character type; an unset locale gets one.
+void chooseCharacterType() {
+    term.foundLocale = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (tcgetattr(STDIN_FILENO, &term.savedTermios) != 0) {
-        std::fputs("peruz: needs a terminal\n", stderr);
-        return false;
-    }
-    saveSignalHandlers();
+}
+
+// The terminal library's screen on standard output. "" when it can show
+// the screen, else why not.
+std::string makeScreen() {
     use_tioctl(TRUE);  // the terminal's size, not a stale LINES and COLUMNS
     errno = 0;
     term.screen = newterm(nullptr, stdout, stdin);
     if (term.screen == nullptr) {
         // The terminal library gives up the same way when memory runs out.
-        if (errno == ENOMEM)
-            std::fputs("peruz: out of memory\n", stderr);
-        else
-            std::fprintf(stderr, "peruz: unknown terminal type \"%s\"\n", visibleTerminalName().c_str());
-        return false;
+        if (errno == ENOMEM) return "out of memory";
+        return "unknown terminal type \"" + visibleTerminalName() + "\"";
     }
     set_term(term.screen);
-    if (!hasCapability("cup")) {
-        // Without cursor addressing (a "dumb" terminal) nothing of the
-        // screen could be shown.
-        endwin();
-        delscreen(term.screen);
-        term.screen = nullptr;
-        restoreSignalHandlers();
-        std::fprintf(stderr, "peruz: terminal type \"%s\" cannot show the screen\n", visibleTerminalName().c_str());
-        return false;
-    }
-    if (pipe(term.resizePipe) != 0) {
-        endwin();
-        delscreen(term.screen);
-        std::fputs("peruz: cannot watch the terminal size\n", stderr);
-        return false;
-    }
+    // Without cursor addressing (a "dumb" terminal) nothing of the screen
+    // could be shown.
+    if (!hasCapability("cup")) return "terminal type \"" + visibleTerminalName() + "\" cannot show the screen";
+    return "";
+}
+
+// The pipe through which the resize handler wakes the input poll.
+bool makeResizePipe() {
+    if (pipe(term.resizePipe) != 0) return false;
     for (int fd : term.resizePipe) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
+    return true;
+}
 
+// Takes what the terminal backend needs, in this order: standard input and
+// output that are terminals, a UTF-8 character type, the terminal's modes
+// and the signal handlers as found, the library's screen, the resize pipe.
+// "" when all were taken, else why the start fails.
+std::string takeTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "needs a terminal";
+    chooseCharacterType();
+    if (tcgetattr(STDIN_FILENO, &term.savedTermios) != 0) return "needs a terminal";
+    saveSignalHandlers();
+    std::string why = makeScreen();
+    if (!why.empty()) return why;
+    if (!makeResizePipe()) return "cannot watch the terminal size";
+    return "";
+}
+
+// The one way out of a failed start: gives back what takeTerminal took (the
+// screen, the signal handlers and the character type found), then prints
+// "peruz: " and why to standard error, where the shell's screen shows it.
+bool abandonStart(const std::string& why) {
+    if (term.screen != nullptr) {
+        endwin();
+        delscreen(term.screen);
+        term.screen = nullptr;
+    }
+    restoreSignalHandlers();
+    if (!term.foundLocale.empty()) std::setlocale(LC_CTYPE, term.foundLocale.c_str());
+    term.foundLocale.clear();
+    std::fprintf(stderr, "peruz: %s\n", why.c_str());
+    return false;
+}
+
+// What the signal handlers send to give the terminal back, then the
+// handlers themselves: from here a crash puts the terminal back.
+void armRestore() {
     // CAN first: it ends any sequence a signal may have cut in half.
     restoreSequence[0] = '\x18';
     restoreLength = 1;
@@ -618,15 +645,11 @@ bool startTerminalBackend() {
     cursorShapeSent = 0;
     terminalRaw = 1;
     installSignalHandlers();
+}
 
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // input is ours: ncurses neither looks for it nor breaks up its output
-    intrflush(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-
+// How PC cells look on this terminal: colours (none under NO_COLOR),
+// glyphs and cursor shapes. True when the terminal shows colours.
+bool setUpLook() {
     const char* noColor = std::getenv("NO_COLOR");
     bool colour = has_colors() && (noColor == nullptr || noColor[0] == '\0');
     setUpColours(colour);
@@ -637,8 +660,20 @@ bool startTerminalBackend() {
     term.underlineShape = linuxConsole ? "\033[?2c" : "\033[4 q";
     term.blockShape = linuxConsole ? "\033[?6c" : "\033[2 q";
     restoreShape = linuxConsole ? "\033[?0c" : "\033[0 q";
+    return colour;
+}
 
-    // Raw keys: no signals, no flow control, no ^V or ^O, no CR to NL.
+// Raw keys: no signals, no flow control, no ^V or ^O, no CR to NL; the
+// library neither echoes nor looks for input of its own.
+void takeRawKeys() {
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);  // input is ours: ncurses neither looks for it nor breaks up its output
+    intrflush(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+
     termios rawMode = term.savedTermios;
     tcgetattr(STDIN_FILENO, &rawMode);
     rawMode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
@@ -650,7 +685,10 @@ bool startTerminalBackend() {
     rawMode.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
     def_prog_mode();  // ncurses puts this mode back after a stop and continue
+}
 
+// No keys yet and nothing shown: the next flush sends every cell.
+void startInput() {
     term.active = true;
     term.decoder = KeyDecoder{};
     term.decoder.shiftedFunctionKeysAsF11 = capabilityIs("kf11", "\033[23~") && capabilityIs("kf13", "\033[25~");
@@ -659,6 +697,18 @@ bool startTerminalBackend() {
     term.inputEnded = false;
     term.shownBlock = -1;
     forgetShownScreen();
+}
+
+}  // namespace
+
+bool startTerminalBackend() {
+    const std::string why = takeTerminal();
+    if (!why.empty()) return abandonStart(why);
+    term.foundLocale.clear();  // the character type stays chosen
+    armRestore();
+    const bool colour = setUpLook();
+    takeRawKeys();
+    startInput();
     static bool exitHookSet = false;
     if (!exitHookSet) {
         std::atexit(terminalStop);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -559,6 +560,38 @@ TEST(TerminalBackend, RefusesATerminalThatCannotShowTheScreen) {
     });
     EXPECT_EQ(run.reported, "refused");
     EXPECT_NE(run.output.find("peruz: terminal type \"dumb\" cannot show the screen"), std::string::npos) << run.output;
+}
+
+// A start that fails once the terminal library has the screen gives back
+// all it took: the screen, the signal handlers and the character type it
+// found. Here the resize pipe cannot be made: a single descriptor is left
+// free, enough to read the terminal's description but not for a pipe.
+TEST(TerminalBackend, FailedStartGivesBackWhatItTook) {
+    PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
+        consoleSetScreenRows(25);
+        const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        int last = -1;
+        while (last < 40) {
+            last = open("/dev/null", O_RDONLY);
+            if (last < 0) _exit(4);
+        }
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(last) + 2;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(5);
+        std::string result = startTerminalBackend() ? "started" : "refused";
+        for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP}) {
+            struct sigaction action {};
+            sigaction(sig, nullptr, &action);
+            if (action.sa_handler != SIG_DFL) result += " handler " + std::to_string(sig);
+        }
+        if (locale != std::setlocale(LC_CTYPE, nullptr)) result += " locale";
+        report(fd, result);
+    });
+    EXPECT_EQ(run.reported, "refused");
+    EXPECT_NE(run.output.find("peruz: cannot watch the terminal size"), std::string::npos) << run.output;
+    tcflag_t lflags = ECHO | ICANON | ISIG | IEXTEN;
+    EXPECT_EQ(run.modesAfter.c_lflag & lflags, run.modesBefore.c_lflag & lflags);
 }
 
 // A write past the host's file-size limit is a short write, as on a full
