@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/console.h"
@@ -45,6 +46,33 @@ struct HeapArena {
 };
 
 HeapArena heap;
+
+#if PERUZ_EXACT_HEAP
+// The checking heap of sanitizer runs: every block handed out is also an
+// allocation of its own, of exactly the size asked for, so that the
+// sanitizer sees a write past the end of one line's buffer, which inside
+// the arena would land on the next block unseen. The arena keeps the
+// accounting as it always does (an offset per block), so hasRoom and
+// freeMemory answer exactly as without the switch.
+struct ExactBlock {
+    uint64_t offset;  // the block's place in the arena's accounting
+    uint64_t bytes;   // the size handed out
+};
+// Never destroyed, like the arena: blocks still handed out at exit stay
+// reachable through it, as they stay inside the arena.
+std::unordered_map<void*, ExactBlock>& exactBlocks = *new std::unordered_map<void*, ExactBlock>;
+
+[[noreturn]] void exactHeapFault(const char* what, uint64_t given, uint64_t handedOut) {
+    std::fprintf(stderr, "peruz heap: %s (size given back %llu, handed out %llu)\n", what,
+                 static_cast<unsigned long long>(given), static_cast<unsigned long long>(handedOut));
+    std::abort();
+}
+
+void releaseExactBlocks() {
+    for (auto& [block, info] : exactBlocks) std::free(block);
+    exactBlocks.clear();
+}
+#endif
 
 // Pages above the high-water mark are given back to the host once this much
 // lies between the mark and the highest point reached.
@@ -214,6 +242,9 @@ namespace {
 void heapRelease() {
     if (heap.base != nullptr) munmap(heap.base, heap.mappedBytes);
     heap = HeapArena{};
+#if PERUZ_EXACT_HEAP
+    releaseExactBlocks();
+#endif
 }
 
 void removeFree(std::map<uint64_t, uint64_t>::iterator it) {
@@ -251,6 +282,9 @@ void releasePagesAboveMark() {
 // Asks the host for the pages of the next chunk above the high-water mark
 // at once. Hosts without the request simply fault the pages in on use.
 void populateAhead() {
+#if PERUZ_EXACT_HEAP
+    return;  // the arena's pages are never written: the blocks live elsewhere
+#endif
     uint64_t from = heap.populatedMark > heap.highWater ? heap.populatedMark : heap.highWater & ~(PopulateChunk - 1);
     uint64_t to = (heap.highWater + PopulateChunk) & ~(PopulateChunk - 1);
     if (to > heap.mappedBytes) to = heap.mappedBytes;
@@ -287,8 +321,9 @@ void heapInit(uint64_t arenaBytes) {
     }
 }
 
-void* heapAlloc(uint64_t bytes) {
-    if (!heap.ready) heapInit(0);
+namespace {
+
+void* arenaAlloc(uint64_t bytes) {
     if (heap.base == nullptr || bytes > heap.top) return nullptr;
     uint64_t size = roundUp8(bytes);
     if (!heap.freeBySize.empty()) {
@@ -323,7 +358,7 @@ void* heapAlloc(uint64_t bytes) {
     return heap.base + offset;
 }
 
-void heapFree(void* block, uint64_t bytes) {
+void arenaFree(void* block, uint64_t bytes) {
     if (block == nullptr || heap.base == nullptr) return;
     uint8_t* p = static_cast<uint8_t*>(block);
     if (p < heap.base || p >= heap.base + heap.highWater) return;
@@ -379,6 +414,42 @@ void heapFree(void* block, uint64_t bytes) {
         addFree(offset, size);
     }
 }
+
+}  // namespace
+
+void* heapAlloc(uint64_t bytes) {
+    if (!heap.ready) heapInit(0);
+    void* block = arenaAlloc(bytes);
+#if PERUZ_EXACT_HEAP
+    if (block == nullptr) return nullptr;
+    uint64_t offset = uint64_t(static_cast<uint8_t*>(block) - heap.base);
+    void* exact = std::malloc(bytes != 0 ? bytes : 1);
+    if (exact == nullptr) {
+        arenaFree(block, bytes);
+        return nullptr;
+    }
+    exactBlocks.emplace(exact, ExactBlock{offset, bytes});
+    return exact;
+#else
+    return block;
+#endif
+}
+
+void heapFree(void* block, uint64_t bytes) {
+#if PERUZ_EXACT_HEAP
+    if (block == nullptr) return;
+    auto it = exactBlocks.find(block);
+    if (it == exactBlocks.end()) exactHeapFault("a block that was never handed out is freed", bytes, 0);
+    if (it->second.bytes != bytes) exactHeapFault("a block is freed with another size", bytes, it->second.bytes);
+    arenaFree(heap.base + it->second.offset, bytes);
+    exactBlocks.erase(it);
+    std::free(block);
+#else
+    arenaFree(block, bytes);
+#endif
+}
+
+uint64_t heapBlockSize(uint64_t bytes) { return roundUp8(bytes); }
 
 HeapFigures heapFigures() {
     HeapFigures f{};

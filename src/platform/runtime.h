@@ -20,6 +20,12 @@ void heapInit(uint64_t arenaBytes);          // 0: the memory available to the p
 uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 void* heapAlloc(uint64_t bytes);             // null when nothing fits
 void heapFree(void* block, uint64_t bytes);
+// What a block of this many bytes takes of the arena.
+uint64_t heapBlockSize(uint64_t bytes);
+// Built with PERUZ_EXACT_HEAP, every block is also an allocation of its own
+// of exactly the size asked, so the sanitizers see past a block's end; a
+// block freed with another size than it was handed out with, or never
+// handed out, ends the program with a message. The accounting is the same.
 
 // What hasRoom and freeMemory are computed from, as offsets from the
 // arena's start.

@@ -93,6 +93,12 @@ bool hasRoom(uint32_t bytes) {
     return bytes < f.largestFree;
 }
 
+uint64_t lineHeapBytes(const LineDesc* line) {
+    uint64_t bytes = heapBlockSize(sizeof(LineDesc));
+    if (line->capacity != 0) bytes += heapBlockSize(line->capacity);
+    return bytes;
+}
+
 uint64_t freeMemory() {
     HeapFigures f = heapFigures();
     uint64_t fresh = f.freeRecordsLow > f.highWater ? f.freeRecordsLow - f.highWater : 0;

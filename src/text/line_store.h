@@ -46,4 +46,7 @@ LineDesc* firstLine(LineDesc* anyLine);
 bool textHolds(const LineDesc* start, const TextPos& wanted);
 bool textHolds(const LineDesc* start, const LineDesc* wanted);
 void setLineFlag(LineDesc* line, uint16_t bit, bool on);
+// The heap this line holds, its record and its buffer, as the heap counts
+// blocks: every byte of the heap in use belongs to some line of a text.
+uint64_t lineHeapBytes(const LineDesc* line);
 uint64_t freeMemory();

@@ -23,6 +23,7 @@ struct ScriptState {
     std::deque<int> items;  // key bytes 0..255, idle and wait marks
     long emptyAnswers = 0;  // "no key" answers since the last key or idle wait
     int delayTotal = 0;     // milliseconds asked of consoleDelay
+    ScriptFeeder feeder = nullptr;
 };
 
 ScriptState script;
@@ -41,6 +42,11 @@ std::string trimmedRow(int row) {
     std::string text = screenRowText(row);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+// The program waits for a key: a feeder may type one now.
+void feedWhenUsedUp() {
+    if (script.items.empty() && script.feeder != nullptr) script.feeder();
 }
 
 [[noreturn]] void starve() {
@@ -83,6 +89,8 @@ void scriptWhenWaiting() { script.items.push_back(WaitMark); }
 
 bool scriptUsedUp() { return script.items.empty(); }
 
+void scriptSetFeeder(ScriptFeeder feeder) { script.feeder = feeder; }
+
 int scriptDelayTotal() { return script.delayTotal; }
 
 std::string screenRowText(int row) {
@@ -119,6 +127,7 @@ bool scriptKeyAvailable() {
 // The PC console would block here until a key comes; a script that has
 // none to give can only end the run.
 uint8_t scriptReadKey() {
+    feedWhenUsedUp();
     if (script.items.empty() || script.items.front() < 0) starve();
     script.emptyAnswers = 0;
     int key = script.items.front();
@@ -136,6 +145,7 @@ bool scriptWaitForInput() {
 
 // A wait loop of the program found no key: a wait mark is passed.
 void scriptAwaitKey() {
+    feedWhenUsedUp();
     if (!script.items.empty() && script.items.front() == WaitMark) {
         script.items.pop_front();
         script.emptyAnswers = 0;

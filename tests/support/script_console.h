@@ -36,6 +36,12 @@ void scriptTerminalBytes(const std::string& bytes);    // raw terminal bytes, de
 void scriptIdle();                                     // an idle mark
 void scriptWhenWaiting();                              // a wait mark
 bool scriptUsedUp();
+// A feeder for long random runs: called when the program waits for a key
+// (a prompt, a question, an error display) and the script is used up; it
+// adds the keys a user would type now with scriptKeys. When it adds none
+// the run starves as without it. Null removes it; scriptStart does too.
+using ScriptFeeder = void (*)();
+void scriptSetFeeder(ScriptFeeder feeder);
 int scriptDelayTotal();                                // milliseconds of consoleDelay so far
 
 // Screen inspection, rows and columns from 1.
