@@ -12,7 +12,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERUZ_WERROR=$(WERROR)
 
-.PHONY: all deps deps-test build build-tests run test install clean bench
+# The long checks: `make soak` runs the random use of tests/random with
+# fresh seeds for SOAK_SECONDS under the sanitizers and the exact heap;
+# `make fuzz` builds the fuzz targets of fuzz/ (clang and libFuzzer) and
+# `make fuzz-run` runs each for FUZZ_SECONDS.
+SOAK_BUILD ?= build-exact
+SOAK_SECONDS ?= 1800
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps deps-test build build-tests run test install clean bench soak fuzz fuzz-run
 
 all: build
 
@@ -44,6 +53,20 @@ install: build
 # The side-by-side benchmark against less and vim -R (see README); not a test.
 bench: build
 	BUILD=$(BUILD) sh bench/peer_bench.sh
+
+soak: deps-test
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPERUZ_SANITIZE=ON -DPERUZ_EXACT_HEAP=ON -DPERUZ_WERROR=$(WERROR)
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target peruz_random
+	cd $(SOAK_BUILD) && ./peruz_random --seconds $(SOAK_SECONDS)
+
+fuzz:
+	@sh scripts/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERUZ_FUZZ=ON \
+	  -DPERUZ_EXACT_HEAP=ON -DPERUZ_TESTS=OFF -DPERUZ_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_reader fuzz_line_editor fuzz_key_decoder
+
+fuzz-run: fuzz
+	sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -111,8 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkWellFormed(in, out);
     if (decode(in, step, true, f11) != out) fault("a look at the clock before the deadline changed the keys", in, out);
 
+    // A character's bytes come together from a terminal; bytes further
+    // apart than the Esc time are not one character.
     std::string plain;
-    if (modelPlain(in, plain) && out != plain) fault("plain text decoded otherwise than the model", in, plain);
+    if (step < EscTimeoutMs && modelPlain(in, plain) && out != plain)
+        fault("plain text decoded otherwise than the model", in, plain);
 
     // The bytes as the parameters and final of one CSI and one SS3
     // sequence, arriving at once: one key or nothing.

@@ -56,13 +56,28 @@ void editOnce(const uint8_t* data, size_t size) {
     }
 }
 
+std::string visible(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 void normaliseTwice(const uint8_t* data, size_t size) {
     std::string name(reinterpret_cast<const char*>(data), std::min<size_t>(size, 255));
     normalizeFileName(name);
     std::string again = name;
     normalizeFileName(again);
     if (again != name) {
-        std::fprintf(stderr, "line editor fuzz: the normaliser gives \"%s\", and then \"%s\"\n", name.c_str(), again.c_str());
+        std::fprintf(stderr, "line editor fuzz: the normaliser gives \"%s\", and then \"%s\"\n", visible(name).c_str(),
+                     visible(again).c_str());
         std::abort();
     }
 }

@@ -27,21 +27,31 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-// The lines a file gives: the text ends before the first 1Ah; only CR LF
-// ends a line; a line longer than 998 characters is cut into pieces of
-// 998, the last holding the rest; the bytes after the last line end make a
-// line when there are any. The window's text is those lines and the empty
-// line the reader split off after them (two empty lines when there were
-// none). Trailing blanks are no part of a line.
+// The line break a file's text is cut at: CR LF (the installed break)
+// until its first LF byte; at that byte a text whose first LF follows a CR
+// is a CR LF text, any other an LF text.
+std::string modelBreak(const std::string& text) {
+    size_t lf = text.find('\n');
+    if (lf == std::string::npos || (lf > 0 && text[lf - 1] == '\r')) return "\r\n";
+    return "\n";
+}
+
+// The lines a file gives: the text ends before the first 1Ah; only its
+// line break ends a line; a line longer than 998 characters is cut into
+// pieces of 998, the last holding the rest; the bytes after the last line
+// end make a line when there are any. The window's text is those lines and
+// the empty line the reader split off after them (two empty lines when
+// there were none). Trailing blanks are no part of a line.
 std::vector<std::string> modelLines(const std::string& file) {
     std::string text = file.substr(0, file.find('\x1a'));
+    const std::string brk = modelBreak(text);
     std::vector<std::string> segments;
     size_t from = 0;
     for (;;) {
-        size_t brk = text.find("\r\n", from);
-        if (brk == std::string::npos) break;
-        segments.push_back(text.substr(from, brk - from));
-        from = brk + 2;
+        size_t at = text.find(brk, from);
+        if (at == std::string::npos) break;
+        segments.push_back(text.substr(from, at - from));
+        from = at + brk.size();
     }
     if (from < text.size()) segments.push_back(text.substr(from));
     std::vector<std::string> lines;
@@ -54,15 +64,15 @@ std::vector<std::string> modelLines(const std::string& file) {
     return lines;
 }
 
-// What the writer makes of a text's lines: CR LF between them, trailing
-// blanks dropped, 1Ah at the end.
-std::string modelFile(const std::vector<std::string>& lines) {
+// What the writer makes of a text's lines: its line break between them,
+// trailing blanks dropped, 1Ah at the end of a CR LF text.
+std::string modelFile(const std::vector<std::string>& lines, const std::string& brk) {
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\r\n";
+        if (i > 0) out += brk;
         out += trimmed(lines[i]);
     }
-    return out + '\x1a';
+    return brk == "\n" ? out : out + '\x1a';
 }
 
 [[noreturn]] void fault(const char* what, const std::vector<std::string>& got, const std::vector<std::string>& want) {
@@ -119,15 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fputs("reader fuzz: writing the text back failed\n", stderr);
         std::abort();
     }
-    std::string written = dir.read("OUT.TXT");
-    if (written != modelFile(want)) {
+    const std::string brk = modelBreak(bytes.substr(0, bytes.find('\x1a')));
+    const std::string written = dir.read("out.txt");  // a new name is made in lower case
+    const std::string wantFile = modelFile(want, brk);
+    if (written != wantFile) {
         std::fprintf(stderr, "reader fuzz: the file written back has %zu bytes, the model %zu\n", written.size(),
-                     modelFile(want).size());
+                     wantFile.size());
         std::abort();
     }
 
+    // Read again, the same lines; except that an LF text whose first line
+    // ends in CR once its blanks are dropped is written as a CR LF text, and
+    // then reads as the model says for that file.
     freshProgram(dir);
     std::vector<std::string> again = readInto("C:\\OUT.TXT");
-    if (again != want) fault("the text written back reads as other lines", again, want);
+    if (modelBreak(written) == brk) {
+        if (again != want) fault("the text written back reads as other lines", again, want);
+    } else if (again != modelLines(written)) {
+        fault("the text written back reads otherwise than the model", again, modelLines(written));
+    }
+    dosReset();  // back to the folder the fuzzer started in, which keeps its corpus
     return 0;
 }

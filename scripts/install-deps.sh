@@ -1,12 +1,16 @@
 #!/bin/sh
-# Installs the Debian packages peruz needs to build, and with the argument
-# "test" also those its tests need, when run as root; otherwise names the
-# exact command to run.
+# Installs the Debian packages peruz needs to build, with the argument
+# "test" also those its tests need, with "fuzz" clang and its libFuzzer
+# (for make fuzz), when run as root; otherwise names the exact command to
+# run.
 set -e
 PACKAGES="g++ cmake make pkg-config libncurses-dev"
-if [ "$1" = test ]; then
-  PACKAGES="$PACKAGES libgtest-dev libgmock-dev libvterm-dev"
-fi
+for want in "$@"; do
+  case $want in
+    test) PACKAGES="$PACKAGES libgtest-dev libgmock-dev libvterm-dev" ;;
+    fuzz) PACKAGES="$PACKAGES clang libclang-rt-dev" ;;
+  esac
+done
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -174,7 +174,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 const char* const Words[] = {"alpha", "beta",  "gamma", "delta_x", "foo.bar", "e@mail", "123",   "x9",
-                             "Zeta",  "OMEGA", "tab\there", "mid-dle", "(paren)", "end.",   "\xb3" "box", "caf\x82"};
+                             "Zeta",  "OMEGA", "tab\there", "mid-dle", "(paren)", "end.",   "\263box", "caf\x82"};
 
 std::string wordsLine(Rng& rng, size_t length) {
     std::string s;
@@ -614,7 +614,7 @@ void feeder() {
 
 // ---- The invariants ----
 
-int textBreakLength(const WindowDesc*) { return static_cast<int>(installedLineBreak().size()); }
+int textBreakLength(const WindowDesc* w) { return static_cast<int>(lineBreakBytes(w->lineBreak).size()); }
 
 // Ends the checks with what broke.
 template <typename... Parts>
@@ -686,6 +686,7 @@ std::vector<WindowDesc*> checkWindows() {
 std::unordered_map<const LineDesc*, uint64_t> checkTexts(const std::vector<WindowDesc*>& ring) {
     std::unordered_map<const LineDesc*, uint64_t> live;
     std::map<uint16_t, const LineDesc*> firstOfText;
+    std::map<uint16_t, TextBreak> breakOfText;
     std::set<const LineDesc*> firsts;
     for (const WindowDesc* x : ring) {
         if (x->topLine == nullptr || x->curLine == nullptr) broken("a window without a top or cursor line");
@@ -693,8 +694,10 @@ std::unordered_map<const LineDesc*, uint64_t> checkTexts(const std::vector<Windo
         auto known = firstOfText.find(x->textId);
         if (known != firstOfText.end()) {
             if (known->second != f) broken("two texts with textId ", x->textId);
+            if (x->lineBreak != breakOfText[x->textId]) broken("the windows of one text differ in its line break");
             continue;
         }
+        breakOfText[x->textId] = x->lineBreak;
         if (firsts.count(f) != 0) broken("one text under two textIds");
         firstOfText[x->textId] = f;
         firsts.insert(f);
