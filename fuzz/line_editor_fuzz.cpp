@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/script_console.h"
 #include "prompts/prompt.h"
-#include "search/primitives.h"
+#include "files/names.h"
 #include "shell/global_state.h"
 #include "support/session.h"
 
@@ -71,11 +71,21 @@ std::string visible(const std::string& s) {
 }
 
 void normaliseTwice(const uint8_t* data, size_t size) {
-    std::string name(reinterpret_cast<const char*>(data), std::min<size_t>(size, 255));
-    normalizeFileName(name);
+    std::string name(reinterpret_cast<const char*>(data), std::min<size_t>(size, 300));
+    const std::string typed = name;
+    if (!normalizeFileName(name)) {
+        if (name != typed) {
+            std::fputs("line editor fuzz: a refused name was changed\n", stderr);
+            std::abort();
+        }
+        return;
+    }
+    if (name.size() > static_cast<size_t>(MaxFileName)) {
+        std::fprintf(stderr, "line editor fuzz: a name of %zu characters\n", name.size());
+        std::abort();
+    }
     std::string again = name;
-    normalizeFileName(again);
-    if (again != name) {
+    if (!normalizeFileName(again) || again != name) {
         std::fprintf(stderr, "line editor fuzz: the normaliser gives \"%s\", and then \"%s\"\n", visible(name).c_str(),
                      visible(again).c_str());
         std::abort();

@@ -35,7 +35,7 @@
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "screen/screen.h"
-#include "search/primitives.h"
+#include "files/names.h"
 #include "shell/global_state.h"
 #include "shell/startup.h"
 #include "support/session.h"
