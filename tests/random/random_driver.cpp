@@ -88,7 +88,8 @@ struct Rng {
 
 // ==== The key log ====
 
-// 'S' a program start (heap, rows, video mode, EGA, parameters), 'D' a
+// 'T' the seed the texts of the test folder were made from (the first
+// entry), 'S' a program start (heap, rows, video mode, EGA, parameters), 'D' a
 // failing disk for the next command (errno, good calls before the first
 // failure, whether every later call fails too), 'K' keys typed at the main
 // loop, 'F' keys typed while the program waited for one.
@@ -308,7 +309,7 @@ struct Driver {
         std::lock_guard<std::mutex> lock(logMutex);
         std::string s = "peruz key log\n";
         for (const LogEntry& e : log) {
-            bool plain = e.kind == 'S' || e.kind == 'D';
+            bool plain = e.kind == 'T' || e.kind == 'S' || e.kind == 'D';
             s += std::string(1, e.kind) + " " + (plain ? e.bytes : escaped(e.bytes)) + "\n";
         }
         return s;
@@ -375,9 +376,14 @@ std::string editNoise(Rng& rng) {
     static const std::vector<std::string> keys = {
         "\x19", "\x18", "\x02", "\x05", "\x13", "\x04", "\x01", "\x06", "\x07", "\x08", "\x12", "\x16", "\x7f",
         pcKey(0x4B), pcKey(0x4D), pcKey(0x47), pcKey(0x4F), pcKey(0x53), pcKey(0x52), pcKey(0x73), pcKey(0x74),
-        std::string("\x10\x01"), std::string("\x10") + static_cast<char>(rng.range(0, 255)), "x", "Q"};
+        std::string("\x10\x01"), "x", "Q"};
     std::string s;
-    for (int n = rng.range(1, 4); n > 0; --n) s += rng.pick(keys);
+    for (int n = rng.range(1, 4); n > 0; --n) {
+        if (rng.chance(8))
+            s += std::string("\x10") + static_cast<char>(rng.range(0, 255));  // ^P and any byte
+        else
+            s += rng.pick(keys);
+    }
     return s;
 }
 
@@ -567,9 +573,29 @@ Ask askOnScreen() {
     return Ask::None;
 }
 
+// Counts what the program shows while it waits.
+void countWait(Driver& d, Ask ask) {
+    if (ask == Ask::Error) {
+        const std::string row = screenRowText(1);
+        // The information lines wait for Esc as errors do.
+        if (row.find(" RAM bytes free") != std::string::npos || row.find(" PERUZ Version") != std::string::npos) return;
+        std::string text = row.substr(0, row.find('-'));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        ++d.stats.errors[text];
+        if (row.find("Insufficient memory") != std::string::npos)
+            ++d.stats.insufficientMemory;
+        else
+            ++d.stats.otherErrors;
+    } else if (ask != Ask::None) {
+        ++d.stats.prompts;
+    }
+}
+
 void feeder() {
     Driver& d = *driver;
     d.progress.fetch_add(1);
+    const Ask ask = askOnScreen();
+    countWait(d, ask);
     std::string keys;
     if (d.replaying) {
         if (d.replayAt < d.replay.size() && d.replay[d.replayAt].kind == 'F') keys = d.replay[d.replayAt++].bytes;
@@ -577,20 +603,6 @@ void feeder() {
         ++d.feedsThisCommand;
         if (d.feedsThisCommand > 2000)
             throw DriverFailure("the program keeps waiting for keys: 2000 answers, Esc for the last 1900 of them");
-        Ask ask = askOnScreen();
-        std::string row = screenRowText(1);
-        if (ask == Ask::Error) {
-            std::string text = row.substr(0, row.find('-'));
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            if (row.find(" RAM bytes free") != std::string::npos || row.find(" PERUZ Version") != std::string::npos)
-                ;  // the information lines wait for Esc as errors do
-            else if (++d.stats.errors[text], row.find("Insufficient memory") != std::string::npos)
-                ++d.stats.insufficientMemory;
-            else
-                ++d.stats.otherErrors;
-        } else if (ask != Ask::None) {
-            ++d.stats.prompts;
-        }
         if (d.feedsThisCommand > 100) {
             keys = std::string(1, static_cast<char>(Esc));
         } else if (ask == Ask::None) {
@@ -1028,8 +1040,15 @@ RandomRunResult run(Driver& d, const RandomRunOptions& options) {
     fs::create_directories(box.root.path + "/keepdir");
     writeFile(box.root.path + "/keepdir/inner.txt", "outside too\r\n");
     {
+        uint64_t textSeed = options.seed;
+        if (d.replaying && !d.replay.empty() && d.replay.front().kind == 'T') {
+            textSeed = std::strtoull(d.replay.front().bytes.c_str(), nullptr, 10);
+            ++d.replayAt;
+        } else if (!d.replaying) {
+            d.record('T', std::to_string(textSeed));
+        }
         Rng textRng;
-        textRng.gen.seed(options.seed * 7919 + 1);
+        textRng.gen.seed(textSeed * 7919 + 1);
         makeTexts(box, textRng);
     }
     d.box = &box;
@@ -1107,11 +1126,12 @@ RandomRunResult run(Driver& d, const RandomRunOptions& options) {
     result.keyLog = d.logText();
     if (!failure.empty()) {
         result.ok = false;
-        std::string where = d.replaying ? "replayed key log" : "seed " + std::to_string(options.seed);
+        std::string where = d.replaying ? "the replayed key log" : "seed " + std::to_string(options.seed);
+        std::string again = d.replaying ? "" : "replay with: peruz_random --seed " + std::to_string(options.seed) +
+                                                   " --commands " + std::to_string(options.commands) + "\nor ";
         result.report = "random use failed at command " + std::to_string(d.command + 1) + " of " + where + ":\n" +
-                        failure + "\nreplay with: peruz_random --seed " + std::to_string(options.seed) +
-                        " --commands " + std::to_string(options.commands) +
-                        "\nor save the key log below to a file and run: peruz_random --replay FILE\n" + d.logText();
+                        failure + "\n" + again + "save the key log below to a file and run: peruz_random --replay FILE\n" +
+                        d.logText();
         if (!options.failureFolder.empty()) {
             std::string path = options.failureFolder + "/random-use-seed" + std::to_string(options.seed) + ".log";
             writeFile(path, d.logText());
@@ -1143,7 +1163,7 @@ RandomRunResult replayKeyLog(const std::string& logText) {
         }
         if (line.size() < 2 || line[1] != ' ') continue;
         LogEntry e{line[0], ""};
-        if (e.kind == 'S' || e.kind == 'D') {
+        if (e.kind == 'T' || e.kind == 'S' || e.kind == 'D') {
             e.bytes = line.substr(2);
         } else {
             size_t p = 2;

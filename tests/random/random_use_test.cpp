@@ -56,10 +56,15 @@ TEST(RandomUse, KeyLogReplaysTheRun) {
     ASSERT_TRUE(first.ok) << first.report;
     RandomRunResult again = replayKeyLog(first.keyLog);
     ASSERT_TRUE(again.ok) << again.report;
-    EXPECT_EQ(again.stats.commands, first.stats.commands);
-    EXPECT_EQ(again.stats.keys, first.stats.keys);
-    EXPECT_EQ(again.stats.sessions, first.stats.sessions);
+    // The same keys, and the program did the same with them.
     EXPECT_EQ(again.keyLog, first.keyLog);
+    EXPECT_EQ(again.stats.commands, first.stats.commands);
+    EXPECT_EQ(again.stats.sessions, first.stats.sessions);
+    EXPECT_EQ(again.stats.errors, first.stats.errors);
+    EXPECT_EQ(again.stats.filesWritten, first.stats.filesWritten);
+    EXPECT_EQ(again.stats.directoryChanges, first.stats.directoryChanges);
+    EXPECT_EQ(again.stats.mostWindows, first.stats.mostWindows);
+    EXPECT_GT(first.stats.filesWritten + first.stats.directoryChanges, 0);
 }
 
 TEST(RandomUse, ChecksSeeWhatBreaks) {
