@@ -99,21 +99,24 @@ constexpr std::array<Action, 256> Actions = buildActions();
 }  // namespace
 
 // Runs the action of code between the bookkeeping shared by every command.
-// The position before the command is kept with the identity of its line, so
-// a command that frees that line cannot leave a dangling previousPos behind.
+// The position before the command is kept in GlobalState, where the line
+// store takes its identity away should the command free its line (closing
+// the window it was in): the previous position it then becomes names no
+// line, and a jump to it never reads the freed one.
 void dispatchCommand(CommandCode code) {
     GlobalState& g = globalState;
     g.pendingCount = 0;
     clearMessageLine();
     g.repaintAll = true;
     g.cursorPending = true;
-    TextPos before;
+    g.commandStartPos = TextPos{};
     if (WindowDesc* w = g.currentWindow) {
-        before = w->curLine ? makePos(w->curLine, w->cursorCol) : TextPos{};
-        before.col = w->cursorCol;
+        if (w->curLine != nullptr) g.commandStartPos = makePos(w->curLine, w->cursorCol);
+        g.commandStartPos.col = w->cursorCol;
     }
 
     if (Action action = Actions[code]) action();
+    const TextPos before = g.commandStartPos;
 
     clearMessageLine();
     g.abortRequested = false;

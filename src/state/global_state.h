@@ -12,6 +12,7 @@ struct GlobalState {
     // Shell
     bool quitRequested = false;        // the main loop ends after the command that set it
     TextPos previousPos;               // the cursor before the last command that moved it
+    TextPos commandStartPos;           // the cursor as the running command found it
     uint16_t reservedWord = 0;         // copied from the main area at start-up; read by nothing
     int exitCode = 0;                  // 1 when the first open failed and ended the program
 

@@ -42,12 +42,14 @@ void unsetLine(TextPos& pos) {
 }
 
 // The previous position is the one kept position that may outlive its
-// line. When that line goes, the position keeps its address but loses its
-// identity: it then matches no live line, also one made later at the same
-// address, and its line is never read again.
+// line, and so is the cursor position a command started from, which
+// becomes the previous position when the command ends. When that line
+// goes, the position keeps its address but loses its identity: it then
+// matches no live line, also one made later at the same address, and its
+// line is never read again.
 void forgetPreviousPos(const LineDesc* line) {
-    TextPos& pos = globalState.previousPos;
-    if (pos.line == line && pos.serial == line->serial) pos.serial = 0;
+    for (TextPos* pos : {&globalState.previousPos, &globalState.commandStartPos})
+        if (pos->line == line && pos->serial == line->serial) pos->serial = 0;
 }
 
 }  // namespace

@@ -247,8 +247,9 @@ TEST_F(GoTo, TargetsThatCannotBeReached) {
     }
 }
 
-// Closing a window leaves previousPos on a line of its freed text. A jump
-// there finds no window, even when a new line took the freed memory.
+// Closing a window leaves previousPos on a line of its freed text, with no
+// identity, so that nothing reads the freed line. A jump there finds no
+// window, even when a new line took the freed memory.
 TEST_F(GoTo, PreviousPositionInAClosedWindow) {
     GlobalState& g = globalState;
     openSecond();
@@ -257,6 +258,7 @@ TEST_F(GoTo, PreviousPositionInAClosedWindow) {
     ASSERT_EQ(g.currentWindow, w);
     const TextPos stale = g.previousPos;
     ASSERT_NE(stale.line, nullptr);
+    EXPECT_EQ(stale.serial, 0u) << "the position kept the identity of the line the close freed";
 
     // New lines in the remaining window's text, in the memory the closed
     // text had.

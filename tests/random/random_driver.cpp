@@ -754,8 +754,9 @@ void checkViews(const std::vector<WindowDesc*>& ring) {
     }
 }
 
-// Block ends and markers name live lines; a previous position names a live
-// line or, once its line is gone, an identity no live line has.
+// Block ends, markers and the previous position name live lines; once the
+// previous position's line is gone its identity is 0, so that it names no
+// line and nothing reads the line it had.
 void checkPositions(const std::unordered_map<const LineDesc*, uint64_t>& live) {
     const GlobalState& g = globalState;
     auto liveOrUnset = [&](const TextPos& pos) {
@@ -767,10 +768,7 @@ void checkPositions(const std::unordered_map<const LineDesc*, uint64_t>& live) {
     if (!liveOrUnset(g.blockEnd)) broken("the block end names a line that is gone");
     for (int i = 0; i < 10; ++i)
         if (!liveOrUnset(g.markers[i])) broken("marker ", i, " names a line that is gone");
-    if (!liveOrUnset(g.previousPos)) {
-        for (const auto& entry : live)
-            if (entry.second == g.previousPos.serial) broken("previousPos has the identity of a live line it is not on");
-    }
+    if (g.previousPos.serial != 0 && !liveOrUnset(g.previousPos)) broken("previousPos names a line that is gone");
 }
 
 // The heap in use is what the lines hold, and the state between commands
