@@ -47,6 +47,10 @@ struct HeapArena {
 
 HeapArena heap;
 
+#ifndef PERUZ_EXACT_HEAP
+#define PERUZ_EXACT_HEAP 0
+#endif
+
 #if PERUZ_EXACT_HEAP
 // The checking heap of sanitizer runs: every block handed out is also an
 // allocation of its own, of exactly the size asked for, so that the
@@ -450,6 +454,8 @@ void heapFree(void* block, uint64_t bytes) {
 }
 
 uint64_t heapBlockSize(uint64_t bytes) { return roundUp8(bytes); }
+
+bool heapIsExact() { return PERUZ_EXACT_HEAP != 0; }
 
 HeapFigures heapFigures() {
     HeapFigures f{};

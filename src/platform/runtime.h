@@ -26,6 +26,7 @@ uint64_t heapBlockSize(uint64_t bytes);
 // of exactly the size asked, so the sanitizers see past a block's end; a
 // block freed with another size than it was handed out with, or never
 // handed out, ends the program with a message. The accounting is the same.
+bool heapIsExact();
 
 // What hasRoom and freeMemory are computed from, as offsets from the
 // arena's start.
