@@ -421,22 +421,56 @@ void arenaFree(void* block, uint64_t bytes) {
 
 }  // namespace
 
+namespace {
+
+#if PERUZ_EXACT_HEAP
+// The allocation of its own for the bytes at this place of the arena.
+void* exactBlockAt(void* arenaBlock, uint64_t bytes) {
+    void* exact = std::malloc(bytes != 0 ? bytes : 1);
+    if (exact != nullptr)
+        exactBlocks.emplace(exact, ExactBlock{uint64_t(static_cast<uint8_t*>(arenaBlock) - heap.base), bytes});
+    return exact;
+}
+#endif
+
+}  // namespace
+
 void* heapAlloc(uint64_t bytes) {
     if (!heap.ready) heapInit(0);
     void* block = arenaAlloc(bytes);
 #if PERUZ_EXACT_HEAP
     if (block == nullptr) return nullptr;
-    uint64_t offset = uint64_t(static_cast<uint8_t*>(block) - heap.base);
-    void* exact = std::malloc(bytes != 0 ? bytes : 1);
-    if (exact == nullptr) {
-        arenaFree(block, bytes);
-        return nullptr;
-    }
-    exactBlocks.emplace(exact, ExactBlock{offset, bytes});
+    void* exact = exactBlockAt(block, bytes);
+    if (exact == nullptr) arenaFree(block, bytes);
     return exact;
 #else
     return block;
 #endif
+}
+
+bool heapAllocJoined(uint64_t firstBytes, uint64_t secondBytes, void*& first, void*& second) {
+    if (!heap.ready) heapInit(0);
+    first = second = nullptr;
+    uint64_t head = roundUp8(firstBytes);
+    uint8_t* block = static_cast<uint8_t*>(arenaAlloc(head + roundUp8(secondBytes)));
+    if (block == nullptr) return false;
+#if PERUZ_EXACT_HEAP
+    first = exactBlockAt(block, firstBytes);
+    second = first != nullptr ? exactBlockAt(block + head, secondBytes) : nullptr;
+    if (second == nullptr) {
+        if (first != nullptr) {
+            exactBlocks.erase(first);
+            std::free(first);
+            first = nullptr;
+        }
+        arenaFree(block, head + roundUp8(secondBytes));
+        return false;
+    }
+#else
+    first = block;
+    second = block + head;
+#endif
+    return true;
 }
 
 void heapFree(void* block, uint64_t bytes) {

@@ -20,6 +20,11 @@ void heapInit(uint64_t arenaBytes);          // 0: the memory available to the p
 uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot);
 void* heapAlloc(uint64_t bytes);             // null when nothing fits
 void heapFree(void* block, uint64_t bytes);
+// One block of the arena for two parts, the second right after the first
+// (which takes heapBlockSize(firstBytes)): one search for room instead of
+// two. The parts are given back one by one, each with its own size. False,
+// both null, when nothing fits.
+bool heapAllocJoined(uint64_t firstBytes, uint64_t secondBytes, void*& first, void*& second);
 // What a block of this many bytes takes of the arena.
 uint64_t heapBlockSize(uint64_t bytes);
 // Built with PERUZ_EXACT_HEAP, every block is also an allocation of its own

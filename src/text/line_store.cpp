@@ -129,12 +129,11 @@ LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
     // Record and buffer are asked for as one block, the buffer right after
     // the record: one allocation instead of two for every line read. The heap
     // keeps no headers, so they are still given back one by one.
-    static_assert(sizeof(LineDesc) % 8 == 0);
     void* record = nullptr;
     uint8_t* buffer = nullptr;
     if (capacity != 0) {
-        record = heapAlloc(sizeof(LineDesc) + ((uint64_t{capacity} + 7) & ~uint64_t{7}));
-        buffer = record ? static_cast<uint8_t*>(record) + sizeof(LineDesc) : nullptr;
+        void* text = nullptr;
+        if (heapAllocJoined(sizeof(LineDesc), capacity, record, text)) buffer = static_cast<uint8_t*>(text);
     }
     if (record == nullptr) {
         // No block for both: the two apart, where the arena is fragmented.

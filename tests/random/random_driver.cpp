@@ -29,13 +29,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/names.h"
 #include "install/install.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
 #include "platform/script_console.h"
 #include "screen/screen.h"
-#include "files/names.h"
 #include "shell/global_state.h"
 #include "shell/startup.h"
 #include "support/session.h"
@@ -353,8 +353,6 @@ int weightOf(uint8_t code) {
     default: break;
     }
     if (code <= 15) return 4;                   // motion
-    if (code >= 62 && code <= 81) return 1;     // markers
-    if (code == 104 || code == 105) return 1;
     return 1;
 }
 
