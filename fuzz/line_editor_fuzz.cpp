@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/script_console.h"
-#include "prompts/prompt.h"
 #include "files/names.h"
+#include "platform/console.h"
+#include "prompts/prompt.h"
 #include "shell/global_state.h"
+#include "support/script_console.h"
 #include "support/session.h"
 
 namespace {

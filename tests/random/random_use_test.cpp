@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/script_console.h"
 #include "random/random_driver.h"
 #include "shell/global_state.h"
+#include "support/script_console.h"
 #include "support/session.h"
 #include "text/line_store.h"
 
