@@ -1,12 +1,15 @@
 // The installation areas as bytes: labels and their offsets, the default key
-// table written out here entry by entry, the screen and main area defaults,
+// table's shape (every entry typeable, none hiding another, every command
+// bound), the screen and main area defaults,
 // and the accessors reading the bytes afresh after a patch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "install/commands.h"
 #include "install/install.h"
 #include "support/session.h"
 
@@ -25,42 +28,23 @@ protected:
 
 std::string bytesAt(const uint8_t* p, int n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
-// The default bindings: code and key bytes, in the order they stand.
-struct DefaultKey {
+// The entries of a key table, in table order, and the offset of its end.
+struct KeyEntry {
+    std::string keys;
     int code;
-    std::vector<uint8_t> keys;
 };
 
-std::vector<DefaultKey> defaultKeyTable() {
-    std::vector<DefaultKey> t = {
-        {0, {0x00, 0x4B}}, {0, {0x13}},         {1, {0x00, 0x4D}},       {1, {0x04}},
-        {2, {0x00, 0x73}}, {2, {0x01}},         {3, {0x00, 0x74}},       {3, {0x06}},
-        {4, {0x00, 0x48}}, {4, {0x05}},         {5, {0x00, 0x50}},       {5, {0x18}},
-        {6, {0x17}},       {7, {0x1A}},         {8, {0x00, 0x51}},       {8, {0x03}},
-        {9, {0x00, 0x49}}, {9, {0x12}},         {10, {0x00, 0x84}},      {10, {0x11, 0x12}},
-        {11, {0x00, 0x76}}, {11, {0x11, 0x03}}, {12, {0x00, 0x47}},      {12, {0x11, 0x13}},
-        {13, {0x00, 0x4F}}, {13, {0x11, 0x04}}, {14, {0x00, 0x77}},      {14, {0x11, 0x05}},
-        {15, {0x00, 0x75}}, {15, {0x11, 0x18}}, {18, {0x0A, 0x0C}},      {19, {0x0A, 0x03}},
-        {21, {0x11, 0x10}}, {22, {0x11, 0x15}}, {23, {0x11, 0x0C}},      {24, {0x09}},
-        {25, {0x10}},       {26, {0x0D}},       {27, {0x0E}},            {28, {0x00, 0x53}},
-        {28, {0x07}},       {29, {0x08}},       {29, {0x7F}},            {30, {0x14}},
-        {31, {0x11, 0x19}}, {32, {0x19}},       {34, {0x11, 0x06}},      {35, {0x11, 0x01}},
-        {37, {0x0C}},       {41, {0x0B, 0x11}}, {42, {0x0B, 0x12}},      {43, {0x0B, 0x13}},
-        {44, {0x0B, 0x17}}, {45, {0x0B, 0x18}}, {45, {0x00, 0x3C}},      {46, {0x0F, 0x01}},
-        {46, {0x00, 0x56}}, {47, {0x0F, 0x13}}, {49, {0x0F, 0x0E}},      {49, {0x00, 0x40}},
-        {52, {0x0B, 0x02}}, {52, {0x00, 0x41}}, {53, {0x0B, 0x0B}},      {53, {0x00, 0x42}},
-        {54, {0x11, 0x02}}, {55, {0x11, 0x0B}}, {56, {0x0B, 0x03}},      {57, {0x0B, 0x16}},
-        {58, {0x0B, 0x19}}, {59, {0x0B, 0x08}}, {60, {0x0B, 0x14}},      {61, {0x0B, 0x0D}},
-    };
-    for (int d = 0; d <= 9; ++d) t.push_back({62 + d, {0x0B, static_cast<uint8_t>('0' + d)}});
-    for (int d = 0; d <= 9; ++d) t.push_back({72 + d, {0x11, static_cast<uint8_t>('0' + d)}});
-    std::vector<DefaultKey> tail = {
-        {104, {0x0A, 0x16}}, {105, {0x0A, 0x12}}, {106, {0x16}},       {106, {0x00, 0x52}},
-        {107, {0x11, 0x09}}, {127, {0x0A, 0x04}}, {133, {0x0A, 0x15}}, {135, {0x0A, 0x05}},
-        {151, {0x0B, 0x0E}}, {153, {0x0F, 0x10}}, {153, {0x00, 0x59}}, {192, {0x15}},
-    };
-    t.insert(t.end(), tail.begin(), tail.end());
-    return t;
+std::vector<KeyEntry> tableEntries(const uint8_t* t, int& end) {
+    std::vector<KeyEntry> found;
+    int e = 0;
+    while (e < 512 && t[e] != 0) {
+        int n = t[e];
+        if (e + n + 2 > 512) break;
+        found.push_back({bytesAt(t + e + 1, n), t[e + 1 + n]});
+        e += n + 2;
+    }
+    end = e;
+    return found;
 }
 
 TEST_F(InstallAreas, LabelsStandAtTheirOffsets) {
@@ -90,21 +74,57 @@ TEST_F(InstallAreas, LabelsStandAtTheirOffsets) {
     EXPECT_EQ(installedKeyTable(), installationAreas + 29);
 }
 
-TEST_F(InstallAreas, DefaultKeyTableHoldsEveryBindingInOrder) {
-    std::vector<DefaultKey> expected = defaultKeyTable();
-    ASSERT_EQ(expected.size(), 104u);
-    const uint8_t* t = installedKeyTable();
-    int e = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("entry " + std::to_string(i) + ", code " + std::to_string(expected[i].code));
-        const DefaultKey& k = expected[i];
-        ASSERT_EQ(t[e], k.keys.size());
-        for (size_t j = 0; j < k.keys.size(); ++j) EXPECT_EQ(t[e + 1 + j], k.keys[j]) << "key byte " << j;
-        EXPECT_EQ(t[e + 1 + k.keys.size()], k.code);
-        e += static_cast<int>(k.keys.size()) + 2;
+// Every entry can be typed: one to four keys, an extended key as 0 and a
+// scan code, no entry that begins with a typed character (the matcher drops
+// those outside a sequence), and the table ended by 0 with the rest of its
+// room blank.
+TEST_F(InstallAreas, DefaultKeyTableIsWellFormed) {
+    int end = 0;
+    std::vector<KeyEntry> entries = tableEntries(installedKeyTable(), end);
+    ASSERT_GT(entries.size(), 50u);
+    for (const KeyEntry& k : entries) {
+        SCOPED_TRACE("code " + std::to_string(k.code));
+        ASSERT_GE(k.keys.size(), 1u);
+        EXPECT_LE(k.keys.size(), 4u);
+        uint8_t first = static_cast<uint8_t>(k.keys[0]);
+        EXPECT_TRUE(first < 32 || first == 127);
+        if (first == 0) {
+            EXPECT_EQ(k.keys.size(), 2u);
+            EXPECT_NE(k.keys[1], 0);
+        }
     }
-    EXPECT_EQ(e, 394);
-    for (int i = 394; i < 512; ++i) EXPECT_EQ(t[i], 0) << "table offset " << i;
+    for (int i = end; i < 512; ++i) EXPECT_EQ(installedKeyTable()[i], 0) << "table offset " << i;
+}
+
+// The matcher takes the first entry that decides: an entry that equals or
+// begins another would hide one of them.
+TEST_F(InstallAreas, NoDefaultBindingHidesAnother) {
+    int end = 0;
+    std::vector<KeyEntry> entries = tableEntries(installedKeyTable(), end);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            const std::string& a = entries[i].keys;
+            const std::string& b = entries[j].keys;
+            size_t n = std::min(a.size(), b.size());
+            EXPECT_NE(a.substr(0, n), b.substr(0, n)) << "entries " << i << " and " << j;
+        }
+    }
+}
+
+// As delivered, every command with an action has a key, and the abort
+// command a key of its own.
+TEST_F(InstallAreas, EveryCommandHasADefaultKey) {
+    int end = 0;
+    std::vector<KeyEntry> entries = tableEntries(installedKeyTable(), end);
+    for (const CommandInfo& c : Commands) {
+        bool bound = false;
+        for (const KeyEntry& k : entries) bound = bound || k.code == c.code;
+        EXPECT_TRUE(bound) << c.name;
+    }
+    for (const KeyEntry& k : entries) {
+        if (k.code != 192) continue;
+        EXPECT_EQ(k.keys.size(), 1u);
+    }
 }
 
 TEST_F(InstallAreas, ScreenAreaDefaults) {

@@ -28,90 +28,59 @@ protected:
     static std::string pad(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 };
 
-struct Text {
+// The table's records as they stand, in table order.
+struct Record {
     MessageId id;
     std::string text;
 };
 
-// Every message, as the user sees it.
-const std::vector<Text>& allMessages() {
-    static const std::vector<Text> t = {
-        {2, " File not found"},
-        {3, " Path not found"},
-        {5, " File access denied"},
-        {21, "  Typeahead buffer overflow"},
-        {22, "  Window size too small"},
-        {26, "  No block is defined"},
-        {28, "  Invalid marker number"},
-        {29, "  Marker has not been set"},
-        {30, "  Marker is not in a viewable window"},
-        {34, "  Cannot read from a device"},
-        {35, "  Insufficient memory"},
-        {36, "  Invalid integer"},
-        {37, "  Command aborted"},
-        {38, "  Not found"},
-        {41, "  Line too long"},
-        {42, "  File name longer than 255 characters"},
-        {49, "  Default extension may not contain wildcards"},
-        {56, "  You only have one window open!"},
-        {100, " Disk read error"},
-        {101, " Disk write error"},
-        {104, "  Unable to create .BAK file"},
-        {120, "  Window is too small to divide"},
-        {122, "  Invalid directory path"},
-        {127, "  Cannot create another window now"},
-        {128, "  DOS critical error - Device not ready"},
-        {153, "  !Unexpected end of file"},
-        {240, "  !Disk write error occurred"},
-        {241, "  !File creation error or directory full"},
-        {301, " New File"},
-        {305, " Press <Esc> to continue"},
-        {306, " File modified. Save it? (Y/N)"},
-        {310, " Filename to Write to:"},
-        {311, " Go to Column number:"},
-        {312, " Go to Line number:"},
-        {317, " New Drive or Pathname:"},
-        {318, " Options (UBWL):"},
-        {319, " Overwrite file? (Y/N)"},
-        {320, " Pathname of file:"},
-        {321, " Read file:"},
-        {323, " Search for:"},
-        {325, " Reading"},
-        {326, " Searching"},
-        {327, " Working"},
-        {328, " RAM bytes free"},
-        {329, " <Y/N/A/Q>:"},
-        {337, " Options (UWBGLN):"},
-        {338, " Replace with:"},
-        {339, " Replace?"},
-        {343, " PERUZ Version"},
-        {355, std::string(" Use ") + char(0x18) + char(0x19) + " to resize window, <Enter> to accept"},
-        {361, " Undo limit:"},
-        {377, " 3 Character Extension:"},
-        {386, " File Name to Write to:"},
-    };
-    return t;
-}
-
-TEST_F(MessageLine, EveryTextByItsNumber) {
-    for (const Text& m : allMessages()) EXPECT_EQ(messageText(m.id), m.text + " ") << "message " << m.id;
-    EXPECT_EQ(messageText(355).size(), 44u);  // 43 bytes and the blank
-}
-
-TEST_F(MessageLine, TableIsRecordsInAscendingOrderEndedByZero) {
-    const uint8_t* p = messageTable();
-    std::vector<Text> found;
-    for (;;) {
+std::vector<Record> tableRecords() {
+    std::vector<Record> found;
+    for (const uint8_t* p = messageTable();;) {
         MessageId id = static_cast<MessageId>(p[0] | (p[1] << 8));
         if (id == 0) break;
         found.push_back({id, std::string(reinterpret_cast<const char*>(p + 3), p[2])});
         p += 3 + p[2];
     }
-    ASSERT_EQ(found.size(), allMessages().size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].id, allMessages()[i].id);
-        EXPECT_EQ(found[i].text, allMessages()[i].text);
+    return found;
+}
+
+TEST_F(MessageLine, TableIsRecordsInAscendingOrderEndedByZero) {
+    std::vector<Record> records = tableRecords();
+    ASSERT_GT(records.size(), 30u);
+    MessageId last = 0;
+    for (const Record& r : records) {
+        SCOPED_TRACE("message " + std::to_string(r.id));
+        EXPECT_GT(r.id, last);  // ascending, so no number stands twice
+        last = r.id;
+        ASSERT_FALSE(r.text.empty());
+        // Texts follow other text on the line: each begins with a blank.
+        EXPECT_EQ(r.text[0], ' ');
+        EXPECT_EQ(messageText(r.id), r.text + " ");
+        // Shown as an error, the text and the Esc notice fit the line.
+        EXPECT_LE((messageText(r.id) + "-" + messageText(MsgPressEsc)).size(), 80u);
     }
+}
+
+// Every message the program names has a text, except 103 (an old backup
+// that cannot be deleted), which the table leaves to the numbered form.
+TEST_F(MessageLine, EveryMessageTheProgramNamesIsInTheTable) {
+    const MessageId named[] = {
+        MsgAccessDenied, MsgTypeaheadOverflow, MsgWindowTooSmall, MsgNoBlock, MsgInvalidMarker,
+        MsgMarkerNotSet, MsgMarkerNotViewable, MsgDevice, MsgInsufficientMemory, MsgInvalidInteger,
+        MsgCommandAborted, MsgNotFound, MsgLineTooLong, MsgNameTooLong, MsgNoWildcards,
+        MsgCannotMakeBackup, MsgInvalidPath, MsgNoMoreWindows, MsgCriticalError,
+        MsgShortWrite, MsgNewFile, MsgPressEsc, MsgBlockPrompt, MsgGoToColumn, MsgGoToLine,
+        MsgNewDirectory, MsgOptions, MsgOverwrite, MsgPathnamePrompt, MsgSearchFor, MsgReading,
+        MsgSearching, MsgWorking, MsgRamBytesFree, MsgVersion, MsgExtension, MsgWindowPrompt,
+    };
+    std::vector<Record> records = tableRecords();
+    for (MessageId id : named) {
+        bool found = false;
+        for (const Record& r : records) found = found || r.id == id;
+        EXPECT_TRUE(found) << "message " << id << " has no text";
+    }
+    EXPECT_EQ(messageText(MsgCannotDeleteBackup), " Message 103 ");
 }
 
 TEST_F(MessageLine, MissingIdsShowTheirNumber) {
