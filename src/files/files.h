@@ -64,4 +64,3 @@ void writeBlockText(const std::string& name);
 // Renames the file to its BAK name, deleting an older backup first:
 // message 103 when that fails, 104 when the rename does or the backup name
 // would pass 255 characters. A name that is its own backup gets none.
-void makeBackup(const std::string& name);

@@ -426,12 +426,3 @@ void writeBlockText(const std::string& name) {
     finishGather(out, done && !g.abortRequested && !g.commandFailed, d.path);
     placeWritten(d, name, false);
 }
-
-// Renames the file to its BAK name; an older backup goes (message 103 when
-// it cannot, 104 when the rename fails). A name whose backup would be
-// itself gets none: the file the user is about to replace is never deleted
-// to make room for its own backup.
-void makeBackup(const std::string& name) {
-    BackupStep step;
-    if (takeBackup(name, step)) dropAside(step);
-}

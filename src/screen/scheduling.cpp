@@ -17,69 +17,6 @@ bool sameBlockEnd(const TextPos& a, const TextPos& b) {
     return a.line == b.line && a.serial == b.serial && a.col == b.col;
 }
 
-// Flags the lines of the block; false when it stopped for a waiting key.
-// A walk that found every line flagged already is not repeated while the
-// block, the line lists and the flags stay as they are.
-bool markBlockLinesToEnd() {
-    GlobalState& g = globalState;
-    if (blockUndefined()) return true;
-    if (g.blockMarked && g.blockMarkedEdits == g.lineEdits && sameBlockEnd(g.blockMarkedBegin, g.blockBegin) &&
-        sameBlockEnd(g.blockMarkedEnd, g.blockEnd))
-        return true;
-    g.blockMarked = false;
-    LineDesc* p = g.blockBegin.line;
-    uint32_t counter = 0;
-    for (;;) {
-        setLineFlag(p, LineInBlock, true);
-        if (posOnLine(g.blockEnd, p)) break;
-        ++counter;
-        if (counter % 4 == 0 && keyWaiting()) return false;
-        p = p->next;
-        // An end line above the begin line: the walk ends with the text.
-        if (p == nullptr) break;
-    }
-    g.blockMarked = true;
-    g.blockMarkedEdits = g.lineEdits;
-    g.blockMarkedBegin = g.blockBegin;
-    g.blockMarkedEnd = g.blockEnd;
-    return true;
-}
-
-// Recounts w's figures; false, with both left as they were, when a key was
-// waiting at a fourth line. The lines above the cursor line are not walked
-// one by one back to the first: the line index knows where the nearest
-// marked line above stands, so the figures come out as that walk's.
-bool recountPositionToEnd(WindowDesc* w) {
-    GlobalState& g = globalState;
-    if (w->curLine == nullptr) return true;
-    const int64_t breakLength = static_cast<int64_t>(lineBreakBytes(w->lineBreak).size());
-    LinePlace place;
-    if (!placeLine(w->curLine, place, keyWaiting)) return false;
-    const uint32_t count = place.number;
-    int64_t bytes = place.charsBefore + lineLength(w->curLine) + int64_t{count} * breakLength;
-    if (count != w->lineNumber) g.repaintAll = true;
-    w->lineNumber = count;
-
-    int64_t length = lineLength(w->curLine);
-    if (w->cursorCol > length)
-        bytes -= breakLength;
-    else
-        bytes = bytes - length - breakLength + w->cursorCol;
-    if (bytes != w->byteOffset) g.repaintAll = true;
-    w->byteOffset = bytes;
-    return true;
-}
-
-// Every window from the current one on, in ring order; false when it
-// stopped for a waiting key.
-bool recountAllToEnd() {
-    for (WindowDesc* w : windowsFrom(globalState.currentWindow)) {
-        if (!recountPositionToEnd(w)) return false;
-        if (keyWaiting()) return false;
-    }
-    return true;
-}
-
 // Walks on every window's text towards its end, so that the end of the text
 // and any line number are known before a command asks; false when it
 // stopped for a waiting key.
@@ -107,11 +44,11 @@ bool idleUpdate() {
     if (g.cursorPending) placeCursor();
     if (g.repaintAll) fullRepaint();
     if (keyWaiting()) return false;
-    if (!markBlockLinesToEnd()) return false;
+    if (!markBlockLines()) return false;
     if (keyWaiting()) return false;
     if (g.repaintAll) fullRepaint();  // a line newly flagged in the block
     if (keyWaiting()) return false;
-    if (!recountAllToEnd()) return false;
+    if (!recountAllPositions()) return false;
     if (g.repaintAll || g.cursorPending) return false;
     return indexAllTexts();
 }
@@ -134,14 +71,61 @@ void keepColumnsVisible() {
     for (WindowDesc* w : windowsFrom(globalState.currentWindow)) keepColumnVisible(w);
 }
 
-void markBlockLines() {
-    markBlockLinesToEnd();
+// A finished walk is remembered with the block ends and the edit count it
+// saw (blockMarked...), which is what lets a later pass skip it.
+bool markBlockLines() {
+    GlobalState& g = globalState;
+    if (blockUndefined()) return true;
+    if (g.blockMarked && g.blockMarkedEdits == g.lineEdits && sameBlockEnd(g.blockMarkedBegin, g.blockBegin) &&
+        sameBlockEnd(g.blockMarkedEnd, g.blockEnd))
+        return true;
+    g.blockMarked = false;
+    LineDesc* p = g.blockBegin.line;
+    uint32_t counter = 0;
+    for (;;) {
+        setLineFlag(p, LineInBlock, true);
+        if (posOnLine(g.blockEnd, p)) break;
+        ++counter;
+        if (counter % 4 == 0 && keyWaiting()) return false;
+        p = p->next;
+        // An end line above the begin line: the walk ends with the text.
+        if (p == nullptr) break;
+    }
+    g.blockMarked = true;
+    g.blockMarkedEdits = g.lineEdits;
+    g.blockMarkedBegin = g.blockBegin;
+    g.blockMarkedEnd = g.blockEnd;
+    return true;
 }
 
-void recountPosition(WindowDesc* w) {
-    recountPositionToEnd(w);
+// The lines above the cursor line are not walked one by one back to the
+// first: the line index knows where the nearest marked line above stands,
+// so the figures come out as that walk's.
+bool recountPosition(WindowDesc* w) {
+    GlobalState& g = globalState;
+    if (w->curLine == nullptr) return true;
+    const int64_t breakLength = static_cast<int64_t>(lineBreakBytes(w->lineBreak).size());
+    LinePlace place;
+    if (!placeLine(w->curLine, place, keyWaiting)) return false;
+    const uint32_t count = place.number;
+    int64_t bytes = place.charsBefore + lineLength(w->curLine) + int64_t{count} * breakLength;
+    if (count != w->lineNumber) g.repaintAll = true;
+    w->lineNumber = count;
+
+    int64_t length = lineLength(w->curLine);
+    if (w->cursorCol > length)
+        bytes -= breakLength;
+    else
+        bytes = bytes - length - breakLength + w->cursorCol;
+    if (bytes != w->byteOffset) g.repaintAll = true;
+    w->byteOffset = bytes;
+    return true;
 }
 
-void recountAllPositions() {
-    recountAllToEnd();
+bool recountAllPositions() {
+    for (WindowDesc* w : windowsFrom(globalState.currentWindow)) {
+        if (!recountPosition(w)) return false;
+        if (keyWaiting()) return false;
+    }
+    return true;
 }

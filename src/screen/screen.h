@@ -54,6 +54,15 @@ void displayStep();                  // the dispatcher's last step
 bool idleUpdate();
 void keepColumnVisible(WindowDesc* w);
 void keepColumnsVisible();
-void markBlockLines();
-void recountPosition(WindowDesc* w);
-void recountAllPositions();
+// Flags every line of the block LineInBlock (a repaint is requested when a
+// flag changed). False when it stopped for a waiting key at a fourth line;
+// the next call walks again. A walk that found every line flagged already
+// is not repeated while the block, the line lists and the flags stay.
+bool markBlockLines();
+// Recounts w's line number and byte offset of the cursor, requesting a
+// repaint when either changed. False, with both left as they were, when a
+// key was waiting at a fourth line.
+bool recountPosition(WindowDesc* w);
+// recountPosition for every window from the current one on, in ring order;
+// false when it stopped for a waiting key.
+bool recountAllPositions();

@@ -359,15 +359,6 @@ void joinNext(LineDesc* line, int shift) {
     if (nl == nullptr) return;
     int k = std::max(shift, 0);
     int m = lineLength(nl);
-    if (!ensureCapacity(line, k + m)) return;
-    appendNext(line, k, m);
-}
-
-void joinNextGrown(LineDesc* line, int shift) {
-    LineDesc* nl = line->next;
-    if (nl == nullptr) return;
-    int k = std::max(shift, 0);
-    int m = lineLength(nl);
     if (static_cast<int>(line->capacity) < k + m && !ensureCapacity(line, k + m)) return;
     appendNext(line, k, m);
 }

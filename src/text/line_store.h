@@ -38,10 +38,11 @@ void freeText(LineDesc* anyLine);          // clears block ends and markers on i
 int lineLength(const LineDesc* line);
 void insertAfter(LineDesc* line, LineDesc* newOne);
 LineDesc* splitLine(const TextPos& at);    // the new line, or null
+// The next line's text goes onto line from column shift + 1 (over what
+// stands there) and the next line is freed; markers and block ends on it
+// move along. The line is grown only when it cannot hold them; when that
+// fails (message 41 or 35) nothing changes. Nothing when there is no next line.
 void joinNext(LineDesc* line, int shift);
-// joinNext for a line already grown to hold shift + the next line's length:
-// it is grown again only when it cannot hold them.
-void joinNextGrown(LineDesc* line, int shift);
 LineDesc* firstLine(LineDesc* anyLine);
 bool textHolds(const LineDesc* start, const TextPos& wanted);
 bool textHolds(const LineDesc* start, const LineDesc* wanted);

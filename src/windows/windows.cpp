@@ -271,7 +271,7 @@ void joinAtCursor() {
     }
     if (posOnLine(g.blockEnd, following)) g.blockEnd = makePos(line, g.blockEnd.col + shift);
     repairViews(following);
-    joinNextGrown(line, shift);
+    joinNext(line, shift);
 }
 
 // Line n of the current window's text becomes its top and cursor line; past

@@ -141,10 +141,12 @@ TEST_F(Writing, BackupNames) {
         SCOPED_TRACE(c.name);
         start(ScriptOptions{});
         dir.write(c.file, "x");
-        makeBackup(c.path);
+        loadText({"new"});
+        writeWindowText(c.path);
         EXPECT_FALSE(globalState.commandFailed);
-        EXPECT_FALSE(dir.exists(c.file));
+        EXPECT_EQ(dir.read(c.file), "new\x1a");
         EXPECT_EQ(dir.read(c.backup), "x");
+        std::filesystem::remove(dir.path + "/" + c.file);
         std::filesystem::remove(dir.path + "/" + c.backup);
     }
 }
@@ -153,10 +155,6 @@ TEST_F(Writing, BakTargetIsWrittenOverWithoutBackup) {
     // Its backup would be the file itself: it is neither deleted nor
     // renamed, and the window write replaces it after the question.
     dir.write("keep.bak", "old\r\n");
-    makeBackup("D:\\KEEP.BAK");
-    EXPECT_FALSE(globalState.commandFailed);
-    EXPECT_EQ(dir.read("keep.bak"), "old\r\n");
-
     loadText({"new"});
     EXPECT_NE(waitingFor(WriteWindowKeys + "keep.bak\r").find("Overwrite file?"), std::string::npos);
     start(ScriptOptions{});
