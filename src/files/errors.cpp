@@ -24,16 +24,12 @@ void installCriticalErrorHandler() {
     criticalError.errorCode = 0;
 }
 
-// Entered by DOS during one of the program's own calls: note the error
-// and answer "ignore", so DOS fails the call without asking the user.
 uint8_t criticalErrorHandler(uint16_t di) {
     criticalError.occurred = 1;
     criticalError.errorCode = static_cast<uint8_t>(di & 0xFF);
     return 0;
 }
 
-// The I/O result of the last file operation in the low byte and a noted
-// critical error in the high byte; both are consumed.
 uint16_t ioStatus() {
     uint16_t s = runtimeTakeIoResult() & 0xFF;
     if (criticalError.occurred == 1) {
@@ -45,8 +41,6 @@ uint16_t ioStatus() {
     return s;
 }
 
-// Message 128 for a critical error, else the message of the I/O result;
-// nothing for a status of 0.
 void showIoError(uint16_t status) {
     if ((status >> 8) != 0)
         showError(MsgCriticalError);
@@ -54,15 +48,12 @@ void showIoError(uint16_t status) {
         showError(status);
 }
 
-// True when the last file operation failed; the failure has been shown
-// (message 128 for a critical error, else the message of the I/O result).
 bool checkIo() {
     uint16_t s = ioStatus();
     showIoError(s);
     return s != 0;
 }
 
-// A short read is the end of the file, not an error.
 bool readChecked(DosHandle file, uint8_t* buffer, int count, int& got) {
     uint16_t n = 0;
     dosRead(file, buffer, static_cast<uint16_t>(count), n);
@@ -70,7 +61,6 @@ bool readChecked(DosHandle file, uint8_t* buffer, int count, int& got) {
     return checkIo();
 }
 
-// A short write is a full disk, which DOS does not report itself.
 void writeChecked(DosHandle file, const uint8_t* buffer, int count) {
     uint16_t written = 0;
     dosWrite(file, buffer, static_cast<uint16_t>(count), written);

@@ -20,11 +20,6 @@ constexpr int ExtensionFieldWidth = 6;
 constexpr int ExtensionLength = 3;
 }  // namespace
 
-// Asks for a name, offering the remembered answer. A non-empty answer is
-// made a full upper-case path, given the extension when addExt is set, and
-// remembered. Esc or an empty answer gives "" and remembers nothing; so
-// does a name whose full form would be longer than MaxFileName, after
-// message 42 (commandFailed set). Names are never cut.
 std::string promptFileName(const std::string& prompt, const std::string& ext, bool addExt, std::string& remembered) {
     GlobalState& g = globalState;
     g.abortRequested = false;
@@ -43,17 +38,12 @@ std::string promptFileName(const std::string& prompt, const std::string& ext, bo
     return edit;
 }
 
-// Command 127: offers the current directory for editing and changes to the
-// answer.
 void changeDirectoryCommand() {
     std::string dir = currentDirectoryOf(0);
     std::string path = promptFileName(messageText(MsgNewDirectory), std::string(), false, dir);
     changeDirectory(path);
 }
 
-// Makes the drive of the path current, then its directory. A drive that is
-// not there, or a directory DOS rejects, shows message 122; a good drive
-// stays current even when its directory fails.
 void changeDirectory(const std::string& path) {
     GlobalState& g = globalState;
     if (g.abortRequested || path.empty()) return;
@@ -72,9 +62,6 @@ void changeDirectory(const std::string& path) {
     if (ioStatus() != 0) showError(MsgInvalidPath);
 }
 
-// Command 135: asks for the default extension until the answer holds no
-// wildcard; a leading dot is dropped and the rest made upper case and cut
-// to three characters. Esc leaves the extension as it was.
 void defaultExtensionCommand() {
     GlobalState& g = globalState;
     for (;;) {

@@ -94,7 +94,6 @@ bool openChecked(const std::string& name, uint8_t accessMode, DosHandle& h) {
 
 // ==== File tests ====
 
-// True for a name DOS opens as a character device (CON, NUL, /dev/null).
 bool isDevice(const std::string& name) {
     DosHandle h = -1;
     if (!openChecked(name, AccessRead, h)) return false;
@@ -104,7 +103,6 @@ bool isDevice(const std::string& name) {
     return (info & DeviceInfoIsDevice) != 0;
 }
 
-// True for a file that opens for reading and writing; devices do not count.
 bool fileExists(const std::string& name) {
     if (isDevice(name)) return false;
     DosHandle h = -1;
@@ -115,10 +113,6 @@ bool fileExists(const std::string& name) {
 
 // ==== Opening a named file ====
 
-// Loads the name into the current window: a second view of a text another
-// window shows, " New File" for a name that can be created, or the file's
-// lines. A failure leaves commandFailed set; the caller drops the window.
-// Nothing is opened after an abort or a name the prompt refused.
 void openFileInWindow(const std::string& name) {
     GlobalState& g = globalState;
     if (g.abortRequested || g.commandFailed) {
@@ -171,8 +165,6 @@ void openFileInWindow(const std::string& name) {
 
 // ==== Sharing a text ====
 
-// True when another window already shows the name: the current window then
-// shows that window's text too, and nothing is read.
 bool shareOpenText(const std::string& name) {
     GlobalState& g = globalState;
     if (name == installedDefaultFileName() || g.windowCount <= 0) return false;
@@ -186,8 +178,6 @@ bool shareOpenText(const std::string& name) {
     return false;
 }
 
-// The target gives up its own text and shows the source's from the
-// source's top line, cursor at row 1, column 1.
 void adoptText(WindowDesc* source, WindowDesc* target) {
     dropText(target);
     target->textId = source->textId;
@@ -274,12 +264,6 @@ bool cutLines(Reading& r) {
 
 }  // namespace
 
-// Reads the file into the current window at the cursor. Lines end at the
-// text's line break, found at the file's first LF (the installed one when
-// the file has none), and are cut at 998 characters; the text ends at the
-// first 1Ah. Every window of the text takes the break. A read error or an
-// abort leaves commandFailed set with the lines read so far in the window;
-// running out of memory keeps what fitted and counts as success.
 void readTextFile(const std::string& name) {
     GlobalState& g = globalState;
     if (g.abortRequested || name.empty()) return;
@@ -335,9 +319,6 @@ void readTextFile(const std::string& name) {
     clearMessageLine();
 }
 
-// Makes one line of count characters from the transfer buffer at start,
-// linked after the current window's cursor line, which it becomes. False
-// (message 35 shown) when the heap has no room above the reserve.
 bool appendReadLine(int count, int start) {
     GlobalState& g = globalState;
     LineDesc* line = newLineOf(count + 1, g.transferBuffer + start, count);

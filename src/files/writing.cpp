@@ -344,9 +344,6 @@ void placeWritten(const Destination& d, const std::string& name, bool withBackup
 
 // ==== Commands ====
 
-// Command 151: asks for a name (the prompt always starts empty), asks
-// before replacing a file, writes the current window's text and, when that
-// worked, gives the name to every window showing the text.
 void writeWindowCommand() {
     GlobalState& g = globalState;
     std::string noDefault;
@@ -357,8 +354,6 @@ void writeWindowCommand() {
     if (!g.commandFailed && !g.abortRequested) renameText(name);
 }
 
-// Command 44: writes the marked block to a name asked for with the last
-// answer offered; message 26 when no block is defined.
 void writeBlockCommand() {
     GlobalState& g = globalState;
     if (blockUndefined()) {
@@ -373,10 +368,6 @@ void writeBlockCommand() {
 
 // ==== Writers ====
 
-// Writes every line of the current window's text, trailing blanks dropped,
-// to a new file that takes the name's place when whole; an existing file
-// first becomes its backup. A failure or the abort key leaves commandFailed
-// or abortRequested set and every file as it was.
 void writeWindowText(const std::string& name) {
     GlobalState& g = globalState;
     g.abortArmed = true;
@@ -397,9 +388,6 @@ void writeWindowText(const std::string& name) {
     placeWritten(d, name, true);
 }
 
-// Writes the block from its begin position up to, not including, its end
-// position; the last line gets no line break. No backup is made; an
-// existing file is replaced only by the whole block.
 void writeBlockText(const std::string& name) {
     GlobalState& g = globalState;
     showWorking();

@@ -74,8 +74,6 @@ std::string installedDefaultExtension() {
     return readField(mainArea() + DefaultExtensionOffset, DefaultExtensionMax);
 }
 
-// Replaces the extension in memory for this run; the bytes past the new
-// length are zeroed as in the delivered area.
 void setInstalledDefaultExtension(const std::string& ext) {
     uint8_t* field = mainArea() + DefaultExtensionOffset;
     size_t n = std::min<size_t>(ext.size(), DefaultExtensionMax);

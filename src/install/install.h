@@ -16,6 +16,7 @@
 // changes what the program does.
 extern uint8_t installationAreas[InstallationSize];
 
+// The start of each area, its label first.
 uint8_t* keyboardArea();
 uint8_t* screenArea();
 uint8_t* mainArea();
@@ -27,6 +28,7 @@ uint8_t* installedKeyTable();        // 512 bytes of KeyEntry records, ended by 
 struct AttrTable {
     uint8_t entry[16];
 };
+// The attribute sets as they stand in the area now.
 AttrTable installedMonoAttrs();
 AttrTable installedColourAttrs();
 uint8_t& installedNoRetraceWait();   // set to 1 in memory when an EGA answers
@@ -40,6 +42,8 @@ std::string installedWordDelimiters();   // 34 characters
 // Main area.
 uint16_t installedReservedWord();        // 20, copied at start-up and never acted on
 std::string installedDefaultExtension(); // empty as delivered
-void setInstalledDefaultExtension(const std::string& ext);  // in memory only, cut to 3
+// Replaces the extension in memory for this run; the bytes past the new
+// length are zeroed as in the delivered area.
+void setInstalledDefaultExtension(const std::string& ext);
 uint8_t installedInsertMode();           // 1
 uint8_t installedReservedByte();         // 1

@@ -23,17 +23,44 @@ extern KeyboardHooks keyboardHooks;
 enum MatchResult { MatchComplete = 0, MatchNone = 1, MatchPartial = 2 };
 
 // Key input and typeahead.
-bool pollKeyboard();                 // up to 6 keys in; true when the ring holds one
-uint8_t takeKey();                   // the ring is not empty
-uint8_t waitKey();                   // 0 and no key taken when abortRequested
-bool keyWaiting();                   // painting should stop
+// Moves up to six waiting key bytes into the ring; the second byte of an
+// extended key counts as a key of its own. Keys that find the ring full stay
+// in the console. True when the ring holds a key.
+bool pollKeyboard();
+// Removes the key at the front of the ring; the caller knows there is one.
+uint8_t takeKey();
+// Polls until a key is in the ring or an abort is requested. With an abort
+// the result is 0 and no key is taken; callers test abortRequested first.
+uint8_t waitKey();
+// Painters ask this between steps: true when they should stop for a key.
+bool keyWaiting();
+// Puts keys in front of the ring, to be handed out before anything typed,
+// and counts them in pushedKeys. A byte that finds the ring full is lost
+// with "Typeahead buffer overflow". That error empties the ring, so only the
+// bytes stored after the last such error are counted.
 void pushKeys(const std::string& keys);
-void pollForAbort();                 // pollKeyboard with its result ignored
+// Long operations call this as they go, so that the abort key is seen:
+// pollKeyboard with its result ignored.
+void pollForAbort();
+// The keys in the ring.
 int typeaheadCount();
 
 // Key table and matcher.
-void initCommandKeys();              // start-up: key table, pending sequence, abort key
+// Start-up: the table of the keyboard area, no pending keys, and the first
+// key of the sequence bound to command 192 as the abort key (^U when none).
+void initCommandKeys();
+// Takes one key from the typeahead and moves the pending sequence on: a
+// typed character outside a sequence is dropped, a complete sequence is
+// dispatched, a failed one forgotten with a repaint, and a partial one
+// echoed when no further key is already waiting.
 void handleKey();
+// Matches the pending keys against the table in table order; the first
+// entry that decides ends the search. An entry shorter than the pending keys
+// does not match them, even when they agree over its length.
 MatchResult matchKeys(CommandCode& code);
+// The key bytes of the first entry bound to code (at most four); empty when
+// no entry is.
 std::string sequenceFor(CommandCode code);
+// Letters become their control codes, lower case first made upper case;
+// every other byte stays as it is.
 uint8_t foldKey(uint8_t key);

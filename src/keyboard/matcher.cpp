@@ -51,8 +51,6 @@ const uint8_t* activeTable() {
 
 }  // namespace
 
-// Start-up: the table of the keyboard area, no pending keys, and the first
-// key of the sequence bound to command 192 as the abort key (^U when none).
 void initCommandKeys() {
     GlobalState& g = globalState;
     g.keyTable = installedKeyTable();
@@ -61,13 +59,8 @@ void initCommandKeys() {
     g.abortKey = s.empty() ? DefaultAbortKey : static_cast<uint8_t>(s[0]);
 }
 
-// Letters become their control codes, lower case first made upper case;
-// every other byte stays as it is.
 uint8_t foldKey(uint8_t key) { return foldedKey(key); }
 
-// Matches the pending keys against the table in table order; the first
-// entry that decides ends the search. An entry shorter than the pending keys
-// does not match them, even when they agree over its length.
 MatchResult matchKeys(CommandCode& code) {
     GlobalState& g = globalState;
     const uint8_t* table = activeTable();
@@ -92,8 +85,6 @@ MatchResult matchKeys(CommandCode& code) {
     return MatchNone;
 }
 
-// The key bytes of the first entry bound to code (at most four); empty when
-// no entry is.
 std::string sequenceFor(CommandCode code) {
     const uint8_t* table = activeTable();
     int length = 0;
@@ -105,10 +96,6 @@ std::string sequenceFor(CommandCode code) {
     return std::string();
 }
 
-// Takes one key from the typeahead and moves the pending sequence on: a
-// typed character outside a sequence is dropped, a complete sequence is
-// dispatched, a failed one forgotten with a repaint, and a partial one
-// echoed when no further key is already waiting.
 void handleKey() {
     GlobalState& g = globalState;
     uint8_t key = takeKey();

@@ -33,9 +33,6 @@ void abortNotice() {
 
 }  // namespace
 
-// Moves up to six waiting key bytes into the ring; the second byte of an
-// extended key counts as a key of its own. Keys that find the ring full stay
-// in the console. True when the ring holds a key.
 bool pollKeyboard() {
     GlobalState& g = globalState;
     for (int n = 0; n < KeysPerPoll; ++n) {
@@ -51,7 +48,6 @@ bool pollKeyboard() {
     return g.typeaheadIn != g.typeaheadOut;
 }
 
-// Removes the key at the front of the ring; the caller knows there is one.
 uint8_t takeKey() {
     GlobalState& g = globalState;
     if (g.pushedKeys > 0) --g.pushedKeys;
@@ -60,8 +56,6 @@ uint8_t takeKey() {
     return key;
 }
 
-// Polls until a key is in the ring or an abort is requested. With an abort
-// the result is 0 and no key is taken; callers test abortRequested first.
 uint8_t waitKey() {
     GlobalState& g = globalState;
     for (;;) {
@@ -72,7 +66,6 @@ uint8_t waitKey() {
     }
 }
 
-// Painters ask this between steps: true when they should stop for a key.
 bool keyWaiting() {
     GlobalState& g = globalState;
     if (!g.paintInterruptible) return false;
@@ -80,10 +73,6 @@ bool keyWaiting() {
     return pollKeyboard();
 }
 
-// Puts keys in front of the ring, to be handed out before anything typed,
-// and counts them in pushedKeys. A byte that finds the ring full is lost
-// with "Typeahead buffer overflow". That error empties the ring, so only the
-// bytes stored after the last such error are counted.
 void pushKeys(const std::string& keys) {
     GlobalState& g = globalState;
     int stored = 0;
@@ -100,7 +89,6 @@ void pushKeys(const std::string& keys) {
     g.pushedKeys = static_cast<int16_t>(g.pushedKeys + stored);
 }
 
-// Long operations call this as they go so that the abort key is seen.
 void pollForAbort() { pollKeyboard(); }
 
 int typeaheadCount() {

@@ -39,17 +39,12 @@ int64_t askLineNumber(const std::string& text, uint32_t current) {
 
 // ==== Go to a line or column ====
 
-// Asks for a column, the cursor's offered; 1 to 999 moves the cursor there,
-// any other answer changes nothing.
 void goToColumn() {
     WindowDesc* w = globalState.currentWindow;
     const int16_t n = askNumber(messageText(MsgGoToColumn), w->cursorCol);
     if (n >= 1 && n <= MaxColumn) setColumn(n);
 }
 
-// Asks for a line number, the exact number of the cursor line offered; that
-// line becomes the window's top line with the cursor on it. 0 or no answer
-// changes nothing.
 void goToLine() {
     GlobalState& g = globalState;
     // The recount must finish, so the default offered is exact.
@@ -62,11 +57,6 @@ void goToLine() {
 
 // ==== Jumps ====
 
-// Moves the cursor to a stored position in whichever window shows its line,
-// preferring the current one. A line on the window's screen is reached
-// without scrolling, one below it is brought onto the bottom row, one above
-// it becomes the top line. Message 29 for an unset position, 30 when no open
-// window shows the line (its text may have been freed since).
 void jumpTo(const TextPos& target) {
     GlobalState& g = globalState;
     const TextPos pos = target;  // the moves below must not see the stored position change
@@ -121,8 +111,6 @@ void jumpToMarker(int n) {
 
 // ==== Markers ====
 
-// Sets marker n at the cursor, or removes it when it already stands there.
-// Every set marker is shown afterwards. Message 28 for a number outside 0 to 9.
 void setMarker(int n) {
     GlobalState& g = globalState;
     if (n < 0 || n > 9) {
@@ -151,14 +139,10 @@ std::string freeMemoryText() {
     return s;
 }
 
-// The free heap in bytes on the message line until Esc; other keys are
-// swallowed. The line stays on the screen until it is next repainted.
 void showFreeMemory() {
     askKey(freeMemoryText() + "-" + messageText(MsgPressEsc), std::string(1, static_cast<char>(KeyEsc)));
 }
 
-// The version on the message line until Esc, other keys swallowed; the line
-// is blanked afterwards.
 void showVersion() {
     GlobalState& g = globalState;
     showMessage(messageText(MsgVersion) + VersionText + "-" + messageText(MsgPressEsc));

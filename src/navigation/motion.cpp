@@ -67,7 +67,6 @@ void lineStart() {
     setColumn(1);
 }
 
-// Just right of the line's last character, at most MaxColumn.
 void lineEnd() {
     WindowDesc* w = current();
     int col = lineLength(w->curLine) + 1;
@@ -76,8 +75,6 @@ void lineEnd() {
 
 // ==== Lines and rows ====
 
-// One line up, scrolling when the cursor is on the first row; lastLineScroll
-// tells the scroll the move caused (+1 or 0).
 void lineUp() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
@@ -93,8 +90,6 @@ void lineUp() {
     }
 }
 
-// One line down, scrolling when the cursor is on the last row;
-// lastLineScroll tells the scroll the move caused (-1 or 0).
 void lineDown() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
@@ -110,8 +105,6 @@ void lineDown() {
     }
 }
 
-// The text moves down one row; the cursor keeps its line unless it would
-// leave the window at the bottom.
 void scrollUp() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
@@ -126,8 +119,6 @@ void scrollUp() {
     ++g.pendingScroll;
 }
 
-// The text moves up one row; the cursor keeps its line unless it would
-// leave the window at the top.
 void scrollDown() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
@@ -144,8 +135,6 @@ void scrollDown() {
 
 // ==== Pages and the end of the text ====
 
-// The view moves down by one row less than the window holds, the cursor
-// with it; it stops once the last line is the top line.
 void pageDown() {
     WindowDesc* w = current();
     int rows = textRows(w);
@@ -160,9 +149,6 @@ void pageDown() {
     }
 }
 
-// The view moves up by one row less than the window holds with the cursor
-// keeping its row; once the first line is on top, the rest of the count
-// moves the cursor up instead.
 void pageUp() {
     WindowDesc* w = current();
     int rows = textRows(w);
@@ -216,9 +202,6 @@ void previousLineEnd() {
 
 // ==== Words ====
 
-// To the first character of the word the cursor is in, or of the nearest
-// word to its left on the line (column 1 when there is none). From column 1
-// it goes to the end of the previous line.
 void wordLeft() {
     WindowDesc* w = current();
     if (w->cursorCol <= 1) {
@@ -236,9 +219,6 @@ void wordLeft() {
     ++w->cursorCol;
 }
 
-// To the start of the next word on the line; from inside the last word to
-// the line end; from between words with none following, to column 1 of the
-// next line.
 void wordRight() {
     WindowDesc* w = current();
     if (w->curLine->next == nullptr && lineLength(w->curLine) <= w->cursorCol) return;

@@ -35,14 +35,17 @@ constexpr uint16_t DeviceInfoIsDevice = 0x80;  // bit 7 of the 4400h answer
 uint16_t dosOpen(const std::string& path, uint8_t accessMode, DosHandle& handle);
 uint16_t dosCreate(const std::string& path, DosHandle& handle);
 uint16_t dosCreateNew(const std::string& path, DosHandle& handle);
+// Close (3Eh): 6 for a handle that is not open.
 uint16_t dosClose(DosHandle handle);
 // Read and write up to count bytes; a short read is the end of the file, a
 // short write a full disk (the caller reports it). Devices read as end of
 // file and swallow writes.
 uint16_t dosRead(DosHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got);
 uint16_t dosWrite(DosHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& written);
+// Delete (41h) and rename (56h); rename never goes onto an existing name
+// (5) and not across drives (17).
 uint16_t dosDelete(const std::string& path);
-uint16_t dosRename(const std::string& from, const std::string& to);   // never onto an existing name (5)
+uint16_t dosRename(const std::string& from, const std::string& to);
 // Puts the file from in the place of to in one step, replacing a file of
 // that name; from first takes the read and write permissions of the file
 // modeOf names, when there is one. 5 when to is a folder, a device, a
@@ -51,7 +54,8 @@ uint16_t dosRename(const std::string& from, const std::string& to);   // never o
 uint16_t dosReplace(const std::string& from, const std::string& to, const std::string& modeOf);
 // Commit file (68h): what was written reaches the disk. Devices commit at once.
 uint16_t dosCommitFile(DosHandle handle);
-uint16_t dosDeviceInfo(DosHandle handle, uint16_t& info);  // 4400h
+// Device information (4400h): bit 7 of info set for a character device.
+uint16_t dosDeviceInfo(DosHandle handle, uint16_t& info);
 
 // Drives and directories. Drive numbers: select and current use 0 = A;
 // the directory query uses 0 = current drive, 1 = A. The directory comes

@@ -44,6 +44,7 @@ void keyDecodeExpire(KeyDecoder& d, int64_t nowMs, std::string& out);
 void keyDecodeHold(KeyDecoder& d, int64_t nowMs);
 // Settles a pending sequence now, whatever the time.
 void keyDecodeSettle(KeyDecoder& d, std::string& out);
+// True while bytes of an unfinished sequence wait.
 bool keyDecodePending(const KeyDecoder& d);
 // When a pending sequence is settled by keyDecodeExpire.
 int64_t keyDecodeDeadline(const KeyDecoder& d);

@@ -18,7 +18,9 @@ void heapInit(uint64_t arenaBytes);          // 0: the memory available to the p
 // the smallest limit less usage (file pages, which the host takes back,
 // not counted) over its cgroups and those above them; UINT64_MAX when none.
 uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& cgroupRoot);
-void* heapAlloc(uint64_t bytes);             // null when nothing fits
+// A block of bytes from the arena (a freed block that fits, else fresh
+// space); null when nothing fits. heapFree gives it back with the same size.
+void* heapAlloc(uint64_t bytes);
 void heapFree(void* block, uint64_t bytes);
 // One block of the arena for two parts, the second right after the first
 // (which takes heapBlockSize(firstBytes)): one search for room instead of
@@ -42,6 +44,7 @@ struct HeapFigures {
     uint64_t largestFree;     // size of the largest freed block
     uint64_t freeTotal;       // sum of the freed blocks
 };
+// The arena's figures now.
 HeapFigures heapFigures();
 
 // I/O result of the last file operation; taking it resets it to 0.
@@ -52,10 +55,12 @@ uint16_t runtimeTakeIoResult();
 // setting it to null, and repeats while a handler leaves a new head.
 using ExitProc = void (*)();
 extern ExitProc exitProc;
+// Calls the handlers of the chain, last registered first, until none is left.
 void runtimeRunExitChain();
 [[noreturn]] void runtimeFatal(const char* what);  // "peruz: <what>" on stderr, exit chain, exit 1
 
 // Parameters as the shell gave them (argv[1..]).
 void runtimeSetParameters(const std::vector<std::string>& params);
+// The number of parameters, and parameter i from 1 ("" past the end).
 int paramCount();
-std::string paramStr(int i);  // from 1; "" past the end
+std::string paramStr(int i);

@@ -20,8 +20,6 @@ std::string cutToWidth(const std::string& text) {
 
 }  // namespace
 
-// The text of id and one blank; an id without an entry gives " Message "
-// and its number.
 std::string messageText(MessageId id) {
     const uint8_t* p = messageTable();
     for (;;) {
@@ -34,9 +32,6 @@ std::string messageText(MessageId id) {
     return " Message " + std::to_string(id) + " ";
 }
 
-// Shows message id with the Esc notice and waits for Esc. Keys typed ahead,
-// a replay in progress and keys typed during the wait are all discarded.
-// The error stays on screen until the message row is next painted.
 void showError(MessageId id) {
     GlobalState& g = globalState;
     g.typeaheadIn = g.typeaheadOut;
@@ -49,8 +44,6 @@ void showError(MessageId id) {
     clearMessageLine();
 }
 
-// Shows text and waits for one key of the set (given folded: ^Y stands for
-// y, Y and ^Y) or an abort request. The result is the last key, folded.
 uint8_t askKey(const std::string& text, const std::string& keys) {
     GlobalState& g = globalState;
     showMessage(cutToWidth(text));

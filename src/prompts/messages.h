@@ -14,10 +14,16 @@
 // length byte and the text, ended by a 16-bit 0.
 const uint8_t* messageTable();
 
-std::string messageText(MessageId id);   // the text and one blank
+// The text of id and one blank; an id without an entry gives " Message "
+// and its number.
+std::string messageText(MessageId id);
 // Shows message id with the Esc notice, waits for Esc and sets
 // commandFailed; the typeahead and any replay are discarded. The text is
-// kept in lastErrorText.
+// kept in lastErrorText, and the error stays on screen until the message
+// row is next painted.
 void showError(MessageId id);
+// Shows text and waits for one key of the set (given folded: ^Y stands for
+// y, Y and ^Y) or an abort request. The result is the last key, folded.
 uint8_t askKey(const std::string& text, const std::string& keys);
+// " Working" on the message line at once.
 void showWorking();

@@ -230,8 +230,6 @@ bool convertInteger(const std::string& s, int32_t& value) {
 
 // ==== Prompt line ====
 
-// Asks on the message line with the answer's default offered for editing.
-// While replayed keys remain, the edit runs without drawing anything.
 void promptLine(const std::string& text, int maxWidth, std::string& answer, int longest) {
     GlobalState& g = globalState;
     if (g.abortRequested) return;
@@ -256,9 +254,6 @@ void promptLine(const std::string& text, int maxWidth, std::string& answer, int 
 
 // ==== Line editor ====
 
-// Edits the answer in the field until Enter or Esc. The first key decides
-// about the default: a typed character replaces it, an editing key keeps it.
-// Esc (or an abort) empties the answer and sets abortRequested.
 void editLine(std::string& answer, const EditField& field) {
     GlobalState& g = globalState;
     const size_t maxLen = static_cast<size_t>(std::max(field.maxLen, 0));
@@ -359,10 +354,6 @@ void editLine(std::string& answer, const EditField& field) {
 
 // ==== Numbers and questions ====
 
-// The number prompt: the default offered, then the answer read with its
-// first "+" and first "-" taken out and converted in 32 bits. False for no
-// answer (Esc, empty) and for something that is not a number, after
-// message 36.
 bool askNumberAnswer(const std::string& text, const std::string& offered, NumberAnswer& out) {
     GlobalState& g = globalState;
     std::string answer = offered;
@@ -381,9 +372,6 @@ bool askNumberAnswer(const std::string& text, const std::string& offered, Number
     return true;
 }
 
-// Asks for a number, the current value offered. "+n" counts on from the
-// current value and "-n" (or "n-") back; 0 for no answer, message 36 and 0
-// for something that is not a number. Values wrap to 16 bits.
 int16_t askNumber(const std::string& text, int16_t current) {
     NumberAnswer a;
     if (!askNumberAnswer(text, std::to_string(current), a)) return 0;
@@ -394,8 +382,6 @@ int16_t askNumber(const std::string& text, int16_t current) {
     return v;
 }
 
-// Waits for y or n (and their control keys) or Esc; Esc also ends the
-// command. True only for yes.
 bool askYesNo(const std::string& text) {
     GlobalState& g = globalState;
     g.abortArmed = true;

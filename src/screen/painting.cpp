@@ -130,8 +130,6 @@ void paintRow(LineDesc* line, int row, int leftCol) {
     putRowShowingControls(row);
 }
 
-// The rows below the cursor row first, then the rows from the top down to
-// and including the cursor row; a key waiting at every fourth row stops it.
 void paintWindowText(WindowDesc* w) {
     int painted = 0;
     LineDesc* below = w->curLine != nullptr ? w->curLine->next : nullptr;
@@ -186,8 +184,6 @@ void scrollStep() {
     g.pendingScroll = static_cast<int16_t>(g.pendingScroll + (g.pendingScroll < 0 ? 1 : -1));
 }
 
-// The match lies on the cursor line of the current window. The view moves
-// sideways so that it starts at screen column 2 or ends at column 79.
 void showMatch(int startCol, int endCol, uint8_t attribute, bool wait) {
     GlobalState& g = globalState;
     WindowDesc* w = g.currentWindow;

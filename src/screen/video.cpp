@@ -149,8 +149,6 @@ void setCursorPosition(int col, int row) {
     biosSetCursorPosition(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(col - 1));
 }
 
-// The insert state is shown twice: by the cursor shape and by the Insert
-// bit of the BIOS keyboard status byte, which other programs read.
 void applyCursorShape(bool insert) {
     GlobalState& g = globalState;
     if (insert) {

@@ -7,5 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The first position p from first on where pattern stands wholly within
+// positions first to last; 0 when it does not (or pattern is empty).
 int findForward(const uint8_t* buffer, int first, int last, const std::string& pattern);
+// The position where the last occurrence of pattern that ends at or before
+// last begins; 0 when there is none (or pattern is empty).
 int findBackward(const uint8_t* buffer, int last, const std::string& pattern);

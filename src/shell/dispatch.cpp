@@ -98,11 +98,9 @@ constexpr std::array<Action, 256> Actions = buildActions();
 
 }  // namespace
 
-// Runs the action of code between the bookkeeping shared by every command.
 // The position before the command is kept in GlobalState, where the line
 // store takes its identity away should the command free its line (closing
-// the window it was in): the previous position it then becomes names no
-// line, and a jump to it never reads the freed one.
+// the window it was in): the previous position it then becomes names no line.
 void dispatchCommand(CommandCode code) {
     GlobalState& g = globalState;
     g.pendingCount = 0;

@@ -4,4 +4,9 @@
 
 #include "keyboard/keyboard.h"
 
+// Runs the action of code between the bookkeeping shared by every command:
+// the message line blanked, the abort and error flags cleared, a repaint
+// requested, and the position before the command kept as previousPos when
+// the command moved the cursor (a jump to it never reads a line the
+// command freed).
 void dispatchCommand(CommandCode code);

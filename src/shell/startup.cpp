@@ -114,8 +114,6 @@ void printUsage(int screenRows) {
 
 }  // namespace
 
-// Start-up steps 2 to 14, in their fixed order; each relies on the ones
-// before it. The run-time and the console backend are the caller's.
 void connectLayers() {
     keyboardHooks.runCommand = dispatchCommand;
     keyboardHooks.echoKeys = showMessage;
@@ -199,13 +197,6 @@ void startUp() {
     typeCommandLine();
 }
 
-// Each of the first three parameters becomes the open-file command, the
-// name and Enter, pushed in front of the typeahead. Without parameters, or
-// when a parameter cancels the list, the open-file command runs once with
-// an empty answer, and so it does when not even the first name fits. A
-// name whose keys do not fit whole into the 255 bytes is dropped with the
-// names after it: a name cut short would leave its prompt waiting, unseen,
-// for the rest.
 void typeCommandLine() {
     std::string k = sequenceFor(OpenFileCommand);
     std::string cr(1, CarriageReturn);
@@ -232,10 +223,6 @@ void typeCommandLine() {
     pushKeys(s);
 }
 
-// One key per turn while keys wait, otherwise one idle pass. When a pass
-// leaves nothing to do the console may sleep until input comes; when no
-// input can come any more (a hung-up terminal, the end of a test script)
-// the loop ends as if the user had left.
 void runMainLoop() {
     GlobalState& g = globalState;
     g.quitRequested = false;
@@ -250,19 +237,12 @@ void runMainLoop() {
     }
 }
 
-// The end: the screen cleared in the attribute the console found at start,
-// the cursor top left, then the exit chain.
 void shutDown() {
     consoleClearScreen(consoleTextAttribute());
     biosSetCursorPosition(0, 0);
     runtimeRunExitChain();
 }
 
-// Options come before "--"; every parameter after it, and every one that
-// does not start with "-", is a name. An unknown option is refused before
-// the screen is taken, with exit code 2. When the first name could not be
-// opened the program ends with exit code 1 and says why once the terminal
-// is back.
 int programMain(int argc, char** argv, int screenRows) {
     const char* program = screenRows == 43 ? "peruz43" : "peruz";
     std::vector<std::string> names;

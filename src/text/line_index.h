@@ -15,15 +15,15 @@
 // all indexes become stale.
 void noteLineEdit();
 
-// Where line stands: its text's first line, its number and the characters
-// above it. Walks back to the nearest mark or to the first line; when
-// giveUp is given it is asked every fourth line, and a true answer abandons
-// the walk (the result is then false and place untouched).
+// Where a line stands in its text.
 struct LinePlace {
-    LineDesc* first = nullptr;
-    uint32_t number = 0;
-    int64_t charsBefore = 0;
+    LineDesc* first = nullptr;   // the text's first line
+    uint32_t number = 0;         // from 1
+    int64_t charsBefore = 0;     // the characters of the lines above it
 };
+// Where line stands. Walks back to the nearest mark or to the first line;
+// when giveUp is given it is asked every fourth line, and a true answer
+// abandons the walk (the result is then false and place untouched).
 bool placeLine(LineDesc* line, LinePlace& place, bool (*giveUp)() = nullptr);
 
 // Line n of anyLine's text, the last line when the text is shorter, the

@@ -21,9 +21,6 @@ bool splittable(const WindowDesc* w) {
 
 // ==== Splitting and closing ====
 
-// The number of the window to split: the current one when it has six rows
-// or more, else the first such window from the top, else the current one
-// (whose split then fails).
 int chooseWindowToSplit() {
     GlobalState& g = globalState;
     int k = currentWindowNumber();
@@ -36,9 +33,6 @@ int chooseWindowToSplit() {
     return k;
 }
 
-// Gives the lower half (rounded down) of window n to a new window named
-// "NONAME", linked right after it. Message 22 when window n has five rows or
-// fewer; commandFailed is set on every failure.
 void splitWindow(int n) {
     WindowDesc* w = windowByNumber(n);
     uint8_t rows = static_cast<uint8_t>(w->lastRow - w->firstRow + 1);
@@ -57,9 +51,6 @@ void splitWindow(int n) {
     w->next = added;
 }
 
-// Removes window n. The window below takes its rows when it was the top one,
-// otherwise the window above does; the one that grows keeps its view. The
-// text is freed unless another window shows it.
 void closeWindow(int n) {
     GlobalState& g = globalState;
     WindowDesc* w = windowByNumber(n);
@@ -79,9 +70,6 @@ void closeWindow(int n) {
 
 // ==== Commands ====
 
-// Closes the current window; the cursor goes to the window above (from the
-// top window, to the bottom one). Closing the last window ends the program.
-// Nothing is written.
 void closeCurrentWindow() {
     GlobalState& g = globalState;
     if (windowHooks.showWorking) windowHooks.showWorking();
@@ -115,8 +103,6 @@ void goWindowTop() {
     w->cursorRow = 1;
 }
 
-// The cursor goes to the window's last text row, or to the text's last line
-// when the text ends higher up.
 void goWindowBottom() {
     WindowDesc* w = globalState.currentWindow;
     w->curLine = w->topLine;

@@ -29,10 +29,6 @@ bool lineInView(const WindowDesc* w, const LineDesc* line) {
 
 // ==== Records ====
 
-// A new window over rows firstRow .. firstRow + rows - 1 with a text of one
-// blank line and the installed line break, taken from the pool but not
-// linked into the ring. Null (the pool unchanged) when the line cannot be
-// made; message 35 has been shown.
 WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, const std::string& name) {
     GlobalState& g = globalState;
     WindowDesc* w = g.freeWindows;
@@ -64,7 +60,6 @@ WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, c
     return w;
 }
 
-// The next text identity; ids run 0 .. 32766 and then wrap to 0.
 uint16_t takeTextId() {
     GlobalState& g = globalState;
     uint16_t id = g.nextTextId;
@@ -78,8 +73,6 @@ int textRows(const WindowDesc* w) {
 
 // ==== The ring ====
 
-// Window n counted from 1 at the top; 0 and 1 both give the top window and
-// numbers past the ring's size wrap around.
 WindowDesc* windowByNumber(int n) {
     WindowDesc* w = globalState.firstWindow;
     for (int i = 0; w != nullptr && i < n - 1; ++i) w = w->next;
@@ -90,7 +83,6 @@ WindowWalk allWindows() {
     return windowsFrom(globalState.firstWindow);
 }
 
-// The number of the current window, from 1 at the top.
 int currentWindowNumber() {
     int n = 1;
     for (WindowDesc* w : allWindows()) {
@@ -104,9 +96,6 @@ void selectWindow(int n) {
     globalState.currentWindow = windowByNumber(n);
 }
 
-// The first window, from the current one round the ring, whose text holds
-// the position's live line; null when none does (a stale position lies in
-// no window).
 WindowDesc* windowHoldingLine(const TextPos& pos) {
     if (pos.line == nullptr) return nullptr;
     for (WindowDesc* w : windowsFrom(globalState.currentWindow))
@@ -145,14 +134,12 @@ TextBreak textBreakAt(const TextPos& pos) {
     return holder != nullptr ? holder->lineBreak : TextBreak::Installed;
 }
 
-// True when another window of the ring shows w's text.
 bool textShared(const WindowDesc* w) {
     for (const WindowDesc* v : allWindows())
         if (v != w && v->textId == w->textId) return true;
     return false;
 }
 
-// Frees w's text unless another window shows it.
 void dropText(WindowDesc* w) {
     if (textShared(w)) return;
     if (w->topLine != nullptr) freeText(w->topLine);
@@ -160,8 +147,6 @@ void dropText(WindowDesc* w) {
     w->curLine = nullptr;
 }
 
-// Unlinks w from the ring and puts the record back at the head of the pool.
-// The caller has moved firstWindow and currentWindow off it already.
 void retireWindow(WindowDesc* w) {
     GlobalState& g = globalState;
     if (w->next != nullptr) w->next->prev = w->prev;
@@ -173,7 +158,6 @@ void retireWindow(WindowDesc* w) {
     g.freeWindows = w;
 }
 
-// Every window showing the current window's text takes the name.
 void renameText(const std::string& name) {
     GlobalState& g = globalState;
     if (g.currentWindow == nullptr) return;
@@ -184,8 +168,6 @@ void renameText(const std::string& name) {
 
 // ==== Keeping views valid ====
 
-// Puts the cursor line on a text row of w, scrolling the view down as far as
-// needed.
 void fitCursorRow(WindowDesc* w) {
     int last = w->lastRow - w->firstTextRow;
     w->cursorRow = 1;
@@ -201,8 +183,6 @@ void fitAllWindows() {
     for (WindowDesc* w : allWindows()) fitCursorRow(w);
 }
 
-// After w lost rows: scrolls the view down until the cursor row fits again.
-// The cursor keeps its line.
 void clipToHeight(WindowDesc* w) {
     while (textRows(w) < w->cursorRow && w->topLine->next != nullptr) {
         w->topLine = w->topLine->next;
@@ -210,9 +190,6 @@ void clipToHeight(WindowDesc* w) {
     }
 }
 
-// Moves every window's view off line removed, which is about to leave its
-// text; removed always has a preceding line. Line numbers are left to the
-// idle recount.
 void repairViews(LineDesc* removed) {
     if (removed == nullptr) return;
     LineDesc* before = removed->prev;
@@ -241,8 +218,6 @@ void repairViews(LineDesc* removed) {
     }
 }
 
-// Splits the current line at the cursor, which stays where it was. The next
-// full repaint runs to its end.
 void splitKeepCursor() {
     GlobalState& g = globalState;
     WindowDesc* w = g.currentWindow;
@@ -251,9 +226,6 @@ void splitKeepCursor() {
     fitAllWindows();
 }
 
-// Joins the line after the cursor line onto it at the cursor column. Block
-// ends and views on the following line move onto the cursor line first. If
-// the cursor line cannot grow (message 41 or 35), nothing changes.
 void joinAtCursor() {
     GlobalState& g = globalState;
     WindowDesc* w = g.currentWindow;
@@ -274,8 +246,6 @@ void joinAtCursor() {
     joinNext(line, shift);
 }
 
-// Line n of the current window's text becomes its top and cursor line; past
-// the end the last line, below 1 the first.
 // The line index finds the line from the nearest line whose number it knows.
 void goLine(int64_t n) {
     WindowDesc* w = globalState.currentWindow;
@@ -287,7 +257,6 @@ void goLine(int64_t n) {
     w->lineNumber = i;
 }
 
-// Keeps the cursor column within the cursor line's capacity.
 void clampColumn() {
     WindowDesc* w = globalState.currentWindow;
     if (w->cursorCol > static_cast<int>(w->curLine->capacity))
