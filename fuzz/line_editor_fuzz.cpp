@@ -12,7 +12,7 @@
 #include "files/names.h"
 #include "platform/console.h"
 #include "prompts/prompt.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/script_console.h"
 #include "support/session.h"
 

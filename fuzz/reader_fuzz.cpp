@@ -11,7 +11,7 @@
 #include "files/files.h"
 #include "install/install.h"
 #include "platform/dos.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "shell/startup.h"
 #include "support/script_console.h"
 #include "support/session.h"

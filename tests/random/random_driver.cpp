@@ -35,7 +35,7 @@
 #include "platform/dos.h"
 #include "platform/runtime.h"
 #include "screen/screen.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "shell/startup.h"
 #include "support/script_console.h"
 #include "support/session.h"

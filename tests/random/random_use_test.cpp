@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "random/random_driver.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 #include "support/script_console.h"
 #include "support/session.h"
 #include "text/line_store.h"
