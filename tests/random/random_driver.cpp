@@ -39,6 +39,7 @@
 #include "shell/startup.h"
 #include "support/script_console.h"
 #include "support/session.h"
+#include "text/block.h"
 #include "text/line_store.h"
 #include "windows/windows.h"
 
@@ -767,6 +768,12 @@ void checkPositions(const std::unordered_map<const LineDesc*, uint64_t>& live) {
     for (int i = 0; i < 10; ++i)
         if (!liveOrUnset(g.markers[i])) broken("marker ", i, " names a line that is gone");
     if (g.previousPos.serial != 0 && !liveOrUnset(g.previousPos)) broken("previousPos names a line that is gone");
+    // A block on show reaches its end line from its begin line; only the
+    // empty block of a word mark lies on one line the wrong way round.
+    if (!g.blockHidden && !blockValid()) {
+        bool emptyWord = g.blockBegin.line != nullptr && g.blockBegin.line == g.blockEnd.line;
+        if (!emptyWord) broken("a block on show whose end does not follow its begin");
+    }
 }
 
 // The heap in use is what the lines hold, and the state between commands
