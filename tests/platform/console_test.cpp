@@ -570,8 +570,9 @@ TEST(TerminalBackend, FailedStartGivesBackWhatItTook) {
     PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
         consoleSetScreenRows(25);
         const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        // Every descriptor up to last taken, the one after it free.
         int last = -1;
-        while (last < 40) {
+        while (last < 40 || fcntl(last + 1, F_GETFD) != -1) {
             last = open("/dev/null", O_RDONLY);
             if (last < 0) _exit(4);
         }
