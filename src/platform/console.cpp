@@ -127,5 +127,3 @@ void consoleFlush() { backend->flush(); }
 void consoleStop() { backend->stop(); }
 
 void consoleSetScreenRows(int rows) { consoleState.screenRows = std::clamp(rows, 1, VideoRows); }
-
-int consoleScreenRows() { return consoleState.screenRows; }

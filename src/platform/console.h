@@ -48,7 +48,7 @@ uint8_t consoleTextAttribute();         // what consoleStart took (07h on this h
 bool consoleKeyAvailable();             // a key byte can be read now
 uint8_t consoleReadKey();               // next key byte; extended keys as 0 and the scan code
 void consoleSetBreakCheck(bool on);     // the facility's own Ctrl-Break check
-void consoleDelay(int milliseconds);
+void consoleDelay(int milliseconds);   // waits; the script counts the time instead
 void consoleClearScreen(uint8_t attr);  // whole screen blank in attr, cursor top left
 // Called by the main loop when an idle pass left nothing to do: sleeps until
 // input (or a resize) arrives. Returns false when no input can ever come
@@ -62,10 +62,9 @@ void consoleAwaitKey();
 void consoleFlush();                    // bring the real screen up to date now
 void consoleStop();                     // give the terminal back (exit, signals)
 
-// The number of screen rows the running build drives (25 or 43); the
-// terminal backend shows that many rows of video memory.
+// The number of screen rows the running build drives (25 or 43, kept
+// within the video memory); the terminal backend shows that many rows.
 void consoleSetScreenRows(int rows);
-int consoleScreenRows();
 
 // Backends. The programs use the terminal; the tests use the script
 // (tests/support/script_console.h), which only they link.

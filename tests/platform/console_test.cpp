@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
@@ -252,7 +253,7 @@ TEST_F(ConsoleTest, ScriptStartResetsTheHostLayer) {
     EXPECT_EQ(biosCursor.col, 0);
     EXPECT_TRUE(biosCursor.visible);
     EXPECT_EQ(keyboardStatusByte, 0xA0);
-    EXPECT_EQ(consoleScreenRows(), 25);
+    EXPECT_EQ(consoleState.screenRows, 25);
     EXPECT_EQ(runtimeTakeIoResult(), 0);
     EXPECT_EQ(exitProc, nullptr);
     EXPECT_EQ(scriptDelayTotal(), 0);
