@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 constexpr int KeyboardAreaSize = 541;
 constexpr int ScreenAreaSize = 142;
 constexpr int MainAreaSize = 32;
@@ -37,7 +39,7 @@ constexpr uint8_t DefaultAbortKey = 21;   // ^U, when nothing is bound to 192
 // letters become their control codes ('q', 'Q' and ^Q are all 11h), every
 // other byte stays; the scan code after a 0 byte is never folded.
 constexpr uint8_t foldedKey(uint8_t key) {
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    key = static_cast<uint8_t>(upcaseAscii(static_cast<char>(key)));
     if (key >= 'A' && key <= 'Z') key = static_cast<uint8_t>(key - 'A' + 1);
     return key;
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 const char32_t Cp437Glyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -90,7 +92,7 @@ void putFunctionKey(std::string& out, int number, int mods) {
 // The Alt scan codes of letters, digits, '-' and '='; 0 when none.
 uint8_t altScan(uint8_t c) {
     static const char letters[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+    c = static_cast<uint8_t>(lowcaseAscii(static_cast<char>(c)));
     if (c >= 'a' && c <= 'z') {
         for (int i = 0; i < static_cast<int>(sizeof letters) - 1; ++i)
             if (letters[i] == static_cast<char>(c)) return static_cast<uint8_t>(0x10 + i);
@@ -179,7 +181,7 @@ void decodeCsi(const KeyDecoder& d, char final, std::string& out) {
     if (key != Key::None) return putCursorKey(out, key, mods);
     if (final >= 'P' && final <= 'S') return putFunctionKey(out, final - 'P' + 1, mods);
     if (final >= 'a' && final <= 'd' && d.paramLength == 0)  // rxvt Shift-arrows
-        return putCursorKey(out, letterKey(static_cast<char>(final - 'a' + 'A')), 0);
+        return putCursorKey(out, letterKey(upcaseAscii(static_cast<char>(final))), 0);
     if (final == 'Z' && d.paramLength == 0) putExtended(out, 0x0F);  // Shift-Tab
 }
 
@@ -194,7 +196,7 @@ void decodeSs3(const KeyDecoder& d, char final, std::string& out) {
     if (final >= 'P' && final <= 'S') return putFunctionKey(out, final - 'P' + 1, mods);
     if (d.paramLength != 0) return;
     if (final >= 'a' && final <= 'd')  // rxvt Ctrl-arrows
-        return putCursorKey(out, letterKey(static_cast<char>(final - 'a' + 'A')), ModCtrl);
+        return putCursorKey(out, letterKey(upcaseAscii(static_cast<char>(final))), ModCtrl);
     // The keypad in application mode.
     if (final >= 'p' && final <= 'y') return out.push_back(static_cast<char>('0' + final - 'p'));
     switch (final) {

@@ -279,7 +279,8 @@ TEST(Layering, AReadmeWithoutTheListFails) {
 }
 
 // The installer is a separate program: it may use the standard library,
-// but no header of the host (POSIX, terminal, curses).
+// but no header of the host (POSIX, terminal, curses), and of the program
+// only the layout of the installation areas and the ASCII case rules.
 bool isHostHeader(const std::string& h) {
     static const char* const Host[] = {
         "unistd.h", "fcntl.h", "termios.h", "termio.h", "poll.h", "signal.h", "csignal",
@@ -299,13 +300,19 @@ TEST(Layering, TheInstallerUsesTheStandardLibraryAndTheLayoutOnly) {
     for (const Include& inc : all) {
         EXPECT_FALSE(isHostHeader(inc.header)) << at(inc) << "includes <" << inc.header << ">";
         if (inc.header.find('/') == std::string::npos) continue;  // the standard library
-        bool shared = inc.header.rfind("install/", 0) == 0 && inc.header != "install/install.h";
+        bool shared = (inc.header.rfind("install/", 0) == 0 && inc.header != "install/install.h") ||
+                      inc.header == "platform/ascii.h";
         EXPECT_TRUE(shared || inc.header.rfind("peruzinst/", 0) == 0) << at(inc) << "includes \"" << inc.header << "\"";
     }
-    // And the layout it shares reaches no further than itself.
+    // And what it shares reaches no further than itself.
     for (const Include& inc : includesUnder(fs::path(sourceDir()) / "src" / "install", sourceDir())) {
         if (inc.header.find('/') == std::string::npos) continue;
-        EXPECT_EQ(inc.header.rfind("install/", 0), 0u) << at(inc) << "includes \"" << inc.header << "\"";
+        EXPECT_TRUE(inc.header.rfind("install/", 0) == 0 || inc.header == "platform/ascii.h")
+            << at(inc) << "includes \"" << inc.header << "\"";
+    }
+    for (const Include& inc : includesUnder(fs::path(sourceDir()) / "src" / "platform", sourceDir())) {
+        if (inc.file != "src/platform/ascii.h") continue;
+        EXPECT_FALSE(inc.quoted) << at(inc) << "includes \"" << inc.header << "\"";
     }
 }
 

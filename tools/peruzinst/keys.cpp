@@ -2,12 +2,12 @@
 // and the changes to the table: binding a sequence to a command code and
 // removing a binding, each refused whole when the table would break.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "install/commands.h"
 #include "install/layout.h"
+#include "platform/ascii.h"
 #include "peruzinst/peruzinst.h"
 
 namespace {
@@ -57,7 +57,7 @@ bool sameName(const std::string& text, size_t at, const char* name) {
     size_t n = std::strlen(name);
     if (at + n > text.size()) return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(name[i])))
+        if (lowcaseAscii(text[at + i]) != lowcaseAscii(name[i]))
             return false;
     // A name ends where a word would: "Del" is no beginning of "Delete".
     return at + n == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + n]));
@@ -65,7 +65,7 @@ bool sameName(const std::string& text, size_t at, const char* name) {
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = lowcaseAscii(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -110,7 +110,7 @@ bool nextKey(const std::string& text, size_t& pos, std::string& key, std::string
             error = "\"^\" at the end needs a letter after it (write \\^ for the character ^)";
             return false;
         }
-        unsigned char l = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[pos + 1])));
+        unsigned char l = static_cast<unsigned char>(upcaseAscii(text[pos + 1]));
         if (l < 'A' || l > '_') {
             error = std::string("\"^") + text[pos + 1] + "\" is no control key (^A to ^Z, ^[ ^\\ ^] ^^ ^_)";
             return false;

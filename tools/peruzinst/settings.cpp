@@ -1,7 +1,6 @@
 // The installed values by name: how `show` prints them and how `set` reads
 // a new value and checks it against its field before it touches a byte.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "install/commands.h"
 #include "install/delivered.h"
 #include "install/layout.h"
+#include "platform/ascii.h"
 #include "peruzinst/peruzinst.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string hex2(uint8_t b) {
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = lowcaseAscii(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -382,7 +382,7 @@ bool applySetting(uint8_t* areas, const std::string& setting, std::string& error
         for (char& c : text) {
             if (!nameCharacter(static_cast<uint8_t>(c)) || static_cast<uint8_t>(c) == screen[ExtensionSeparatorOffset])
                 return refuse("an extension may not hold blanks, dots, wildcards, control characters or any of \\ / : \" < > |");
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            c = upcaseAscii(c);
         }
         putFieldString(main + DefaultExtensionOffset, text, DefaultExtensionMax);
         return true;
