@@ -531,6 +531,16 @@ void runtimeRunExitChain() {
 
 // The terminal is given back first, so that the message stays readable
 // after the program.
+void runtimeWriteOutput(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void runtimeWriteError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 void runtimeFatal(const char* what) {
     consoleStop();
     std::fprintf(stderr, "peruz: %s\n", what);

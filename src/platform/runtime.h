@@ -57,6 +57,11 @@ using ExitProc = void (*)();
 extern ExitProc exitProc;
 // Calls the handlers of the chain, last registered first, until none is left.
 void runtimeRunExitChain();
+// Text to standard output or standard error as it stands, written at once
+// (the usage, the version, the report at the end; never while the screen is
+// taken).
+void runtimeWriteOutput(const std::string& text);
+void runtimeWriteError(const std::string& text);
 [[noreturn]] void runtimeFatal(const char* what);  // "peruz: <what>" on stderr, exit chain, exit 1
 
 // Parameters as the shell gave them (argv[1..]).

@@ -4,7 +4,7 @@
 // pass, the end of the run, and the program's entry on the terminal.
 #include "shell/startup.h"
 
-#include <cstdio>
+#include <string>
 
 #include "files/files.h"
 #include "install/install.h"
@@ -81,8 +81,8 @@ void dropAbortBetweenCommands() {
 
 void printUsage(int screenRows) {
     const char* name = screenRows == 43 ? "peruz43" : "peruz";
-    std::printf("Usage: %s [OPTION] [--] [FILE]...\n", name);
-    std::printf(
+    runtimeWriteOutput(std::string("Usage: ") + name + " [OPTION] [--] [FILE]...\n");
+    runtimeWriteOutput(
         "A read-only viewer for plain text files, in up to six windows.\n"
         "The first three files named open in windows of their own.\n"
         "\n"
@@ -255,10 +255,10 @@ int programMain(int argc, char** argv, int screenRows) {
             printUsage(screenRows);
             return 0;
         } else if (options && p == "--version") {
-            std::printf("peruz 4.00A\n");
+            runtimeWriteOutput("peruz 4.00A\n");
             return 0;
         } else if (options && !p.empty() && p[0] == '-') {
-            std::fprintf(stderr, "peruz: unknown option %s\nTry '%s --help'.\n", p.c_str(), program);
+            runtimeWriteError("peruz: unknown option " + p + "\nTry '" + program + " --help'.\n");
             return 2;
         } else {
             names.push_back(p);
@@ -277,7 +277,7 @@ int programMain(int argc, char** argv, int screenRows) {
     GlobalState& g = globalState;
     if (g.exitCode != 0) {
         std::string name = firstOpenName.empty() ? installedDefaultFileName() : firstOpenName;
-        std::fprintf(stderr, "peruz: %s: %s\n", name.c_str(), reportText(g.lastErrorText).c_str());
+        runtimeWriteError("peruz: " + name + ": " + reportText(g.lastErrorText) + "\n");
     }
     return g.exitCode;
 }

@@ -2,8 +2,6 @@
 // walked once, kept until any line list changes.
 #include "text/line_index.h"
 
-#include <cstdlib>
-
 #include "state/global_state.h"
 #include "text/line_store.h"
 

@@ -92,13 +92,12 @@ bool isCurses(const std::string& h) {
 }
 
 // The standard headers the core may use: the language's own library, no
-// streams, files, threads, clocks, signals or locales (those are the host
-// layer's business).
+// C or C++ streams, files, processes, threads, clocks, signals or locales
+// (those are the host layer's business).
 bool coreMayInclude(const std::string& h) {
     static const std::set<std::string> Allowed = {
-        "algorithm", "array",   "cstddef", "cstdint",   "cstdio",      "cstdlib",       "cstring",
-        "limits",    "map",     "new",     "stdexcept", "string",      "string_view",   "unordered_map",
-        "utility",   "vector",
+        "algorithm", "array",  "cstddef",     "cstdint", "cstring",       "limits",  "map",
+        "new",       "stdexcept", "string", "string_view", "unordered_map", "utility", "vector",
     };
     return Allowed.count(h) > 0;
 }
@@ -232,6 +231,8 @@ TEST(Layering, EachRuleCatchesAPlantedViolation) {
         {"a file system header in the core", "screen/painting.cpp", "#include <filesystem>", "includes <filesystem>"},
         {"threads in the core", "search/find.cpp", "#include <thread>", "includes <thread>"},
         {"a clock in the core", "navigation/goto.cpp", "#include <ctime>", "includes <ctime>"},
+        {"C files in the core", "shell/startup.cpp", "#include <cstdio>", "shell/startup.cpp:1 includes <cstdio>"},
+        {"a locale in the core", "files/names.cpp", "#include <cctype>", "includes <cctype>"},
         {"the matcher dispatching", "keyboard/matcher.cpp", "#include \"shell/dispatch.h\"", "keyboard/matcher.cpp:1 includes \"shell/dispatch.h\" of a higher layer"},
         {"window commands reading files", "windows/window_commands.cpp", "#include \"files/files.h\"", "of a higher layer"},
         {"the block walking the windows", "text/block.cpp", "#include \"windows/windows.h\"", "of a higher layer"},
