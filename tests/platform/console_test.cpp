@@ -571,6 +571,15 @@ TEST(TerminalBackend, FailedStartGivesBackWhatItTook) {
     PtyRun run = runBackendInPty("xterm-256color", "", [](int fd) {
         consoleSetScreenRows(25);
         const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+        // The handlers as found: a test run before this one in the same
+        // process may have left some of its own.
+        const int Watched[] = {SIGINT, SIGTERM, SIGWINCH, SIGTSTP};
+        void (*found[4])(int) = {};
+        for (int i = 0; i < 4; ++i) {
+            struct sigaction action {};
+            sigaction(Watched[i], nullptr, &action);
+            found[i] = action.sa_handler;
+        }
         // Every descriptor up to last taken, the one after it free.
         int last = -1;
         while (last < 40 || fcntl(last + 1, F_GETFD) != -1) {
@@ -582,10 +591,10 @@ TEST(TerminalBackend, FailedStartGivesBackWhatItTook) {
         limit.rlim_cur = static_cast<rlim_t>(last) + 2;
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(5);
         std::string result = startTerminalBackend() ? "started" : "refused";
-        for (int sig : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP}) {
+        for (int i = 0; i < 4; ++i) {
             struct sigaction action {};
-            sigaction(sig, nullptr, &action);
-            if (action.sa_handler != SIG_DFL) result += " handler " + std::to_string(sig);
+            sigaction(Watched[i], nullptr, &action);
+            if (action.sa_handler != found[i]) result += " handler " + std::to_string(Watched[i]);
         }
         if (locale != std::setlocale(LC_CTYPE, nullptr)) result += " locale";
         report(fd, result);
