@@ -269,7 +269,7 @@ struct BackupStep {
     bool moved = false;   // the file now stands under the backup name
 };
 
-// Puts back what takeBackup moved.
+// Puts back what makeBackup moved.
 void undoBackup(const BackupStep& step) {
     if (step.moved) {
         dosRename(step.backup, step.name);
@@ -285,7 +285,7 @@ void undoBackup(const BackupStep& step) {
 // message 103 when that fails, 104 when the rename does or the backup name
 // would be too long, and then nothing has moved. A name that is its own
 // backup stays where it is.
-bool takeBackup(const std::string& name, BackupStep& step) {
+bool makeBackup(const std::string& name, BackupStep& step) {
     step.name = name;
     step.backup = backupNameFor(name);
     if (step.backup.empty()) {
@@ -327,7 +327,7 @@ void placeWritten(const Destination& d, const std::string& name, bool withBackup
         return;
     }
     BackupStep step;
-    if (d.replaces && withBackup && !takeBackup(name, step)) {
+    if (d.replaces && withBackup && !makeBackup(name, step)) {
         discard(d);
         return;
     }

@@ -144,15 +144,12 @@ void fullRepaint() {
     if (w != nullptr) {
         paintRow(w->curLine, w->firstTextRow + w->cursorRow - 1, w->leftCol);
         if (keyWaiting()) return;
-        WindowDesc* p = w;
-        for (int n = 0; n < WindowPoolSize && p != nullptr; ++n) {
+        for (WindowDesc* p : windowsFrom(w)) {
             paintWindowText(p);
             if (keyWaiting()) return;
             // The key test was just answered: asking again could skip this
             // status line while the repaint still goes on to completion.
             composeStatusLine(p);
-            p = p->next;
-            if (p == w) break;
         }
     }
     paintMessageLine();
