@@ -725,16 +725,23 @@ uint16_t dosDelete(const std::string& path) {
     return finish(DosOk);
 }
 
+// The two ends of a rename or replace: an existing file (not a device) and
+// a name on the same drive, both resolved for a change. DosOk or the result.
+static uint16_t resolveMove(const std::string& from, const std::string& to, ResolvedPath& source, ResolvedPath& target) {
+    uint16_t result = DosOk;
+    if (!resolveFileName(from, Use::Change, DosFileNotFound, source, result)) return result;
+    if (dosDeviceNamed(source.given) != 0) return DosAccessDenied;
+    if (!source.exists) return DosFileNotFound;
+    if (!resolveFileName(to, Use::Change, DosAccessDenied, target, result)) return result;
+    if (target.drive != source.drive) return DosNotSameDevice;
+    return DosOk;
+}
+
 uint16_t dosRename(const std::string& from, const std::string& to) {
     ensureReady();
     ResolvedPath source;
     ResolvedPath target;
-    uint16_t result = DosOk;
-    if (!resolveFileName(from, Use::Change, DosFileNotFound, source, result)) return finish(result);
-    if (dosDeviceNamed(source.given) != 0) return finish(DosAccessDenied);
-    if (!source.exists) return finish(DosFileNotFound);
-    if (!resolveFileName(to, Use::Change, DosAccessDenied, target, result)) return finish(result);
-    if (target.drive != source.drive) return finish(DosNotSameDevice);
+    if (uint16_t result = resolveMove(from, to, source, target); result != DosOk) return finish(result);
     // DOS never replaces a file by renaming onto it.
     if (dosDeviceNamed(target.given) != 0 || target.exists) return finish(DosAccessDenied);
     std::string fromHost = hostPathOf(source);
@@ -761,12 +768,7 @@ uint16_t dosReplace(const std::string& from, const std::string& to, const std::s
     ensureReady();
     ResolvedPath source;
     ResolvedPath target;
-    uint16_t result = DosOk;
-    if (!resolveFileName(from, Use::Change, DosFileNotFound, source, result)) return finish(result);
-    if (dosDeviceNamed(source.given) != 0) return finish(DosAccessDenied);
-    if (!source.exists) return finish(DosFileNotFound);
-    if (!resolveFileName(to, Use::Change, DosAccessDenied, target, result)) return finish(result);
-    if (target.drive != source.drive) return finish(DosNotSameDevice);
+    if (uint16_t result = resolveMove(from, to, source, target); result != DosOk) return finish(result);
     if (dosDeviceNamed(target.given) != 0) return finish(DosAccessDenied);
     std::string fromHost = hostPathOf(source);
     std::string toHost = hostPathOf(target);
