@@ -14,6 +14,7 @@
 #include "files/file_test_support.h"
 #include "files/files.h"
 #include "install/install.h"
+#include "install/layout.h"
 #include "platform/runtime.h"
 #include "search/primitives.h"
 #include "state/global_state.h"
@@ -166,8 +167,8 @@ TEST_F(Reading, LinesGetOneSpareColumnAndTheWindowStartsAtTheTop) {
 
 TEST_F(Reading, OneByteLineBreakReadsLfLines) {
     uint8_t* area = screenArea();
-    area[68] = 1;
-    area[69] = 0x0A;
+    area[LineBreakOffset] = 1;
+    area[LineBreakOffset + 1] = 0x0A;
     ASSERT_EQ(installedLineBreak(), "\n");
     std::string lf;
     for (int i = 0; i < 120; ++i) lf += pattern(static_cast<size_t>(i * 13 % 150), static_cast<char>(i)) + "\n";
@@ -224,8 +225,8 @@ TEST_F(Reading, TheInstalledBreakDecidesAloneUnlessCrLfOrLf) {
         SCOPED_TRACE(c.name);
         start(ScriptOptions{});
         uint8_t* area = screenArea();
-        area[68] = static_cast<uint8_t>(c.installed.size());
-        for (size_t i = 0; i < c.installed.size(); ++i) area[69 + i] = static_cast<uint8_t>(c.installed[i]);
+        area[LineBreakOffset] = static_cast<uint8_t>(c.installed.size());
+        for (size_t i = 0; i < c.installed.size(); ++i) area[LineBreakOffset + 1 + i] = static_cast<uint8_t>(c.installed[i]);
         EXPECT_EQ(readBytes(c.bytes), expectedLines(c.bytes, c.cutAt));
         EXPECT_EQ(globalState.currentWindow->lineBreak, c.kind);
     }

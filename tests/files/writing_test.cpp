@@ -16,6 +16,7 @@
 #include "files/file_test_support.h"
 #include "files/files.h"
 #include "install/install.h"
+#include "install/layout.h"
 #include "state/global_state.h"
 #include "support/script_console.h"
 #include "windows/windows.h"
@@ -341,8 +342,8 @@ TEST_F(Writing, LongTextsDoNotDependOnWhereBlocksAreCut) {
 
     // A one-byte line break moves the limit.
     start(ScriptOptions{});
-    screenArea()[68] = 1;
-    screenArea()[69] = '\n';
+    screenArea()[LineBreakOffset] = 1;
+    screenArea()[LineBreakOffset + 1] = '\n';
     loadText(lines);
     runKeys(WriteWindowKeys + "lf.txt\r");
     EXPECT_EQ(dir.read("lf.txt"), fileBytes(lines, "\n"));

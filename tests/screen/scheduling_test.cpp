@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "install/layout.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
 #include "screen/screen_support.h"
@@ -216,7 +217,7 @@ TEST_F(Scheduling, RecountUsesTheInstalledLineBreak) {
     HandText text({"abc", "de", "f"});
     WindowDesc* w = soleWindow(text);
     w->curLine = text[2];
-    screenArea()[68] = 1;  // the line break string cut to CR alone
+    screenArea()[LineBreakOffset] = 1;  // the line break string cut to CR alone
     recountPosition(w);
     EXPECT_EQ(w->byteOffset, 4 + 3 + 1);
     EXPECT_EQ(w->lineNumber, 3u);
