@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         std::printf("status %s\n", status.c_str());
         std::printf("first row %s\n", screenRowText(g.currentWindow->firstTextRow).c_str());
         uint64_t lines = 0;
-        for (LineDesc* l = g.currentWindow->topLine ? firstLine(g.currentWindow->topLine) : nullptr; l; l = l->next) ++lines;
+        for (LineDesc* l = g.currentWindow->topLine ? firstLine(g.currentWindow->topLine) : nullptr; l; l = nextLine(l)) ++lines;
         std::printf("lines %llu\n", static_cast<unsigned long long>(lines));
         if (!message.empty()) std::printf("message %s\n", message.c_str());
         std::printf("seconds %.3f\n", seconds);

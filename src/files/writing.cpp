@@ -76,7 +76,7 @@ void addColumns(Gather& out, const LineDesc* line, int first, int last) {
     if (n <= 0) return;
     uint8_t* to = globalState.transferBuffer + 1 + out.used;
     int held = std::clamp(static_cast<int>(line->capacity) - first + 1, 0, n);
-    if (held > 0) std::memcpy(to, line->text + (first - 1), static_cast<size_t>(held));
+    if (held > 0) std::memcpy(to, lineText(line) + (first - 1), static_cast<size_t>(held));
     if (held < n) std::memset(to + held, installedBlank(), static_cast<size_t>(n - held));
     out.used += n;
 }
@@ -380,7 +380,7 @@ void writeWindowText(const std::string& name) {
     while (line != nullptr) {
         pollForAbort();
         addColumns(out, line, 1, lineLength(line));
-        line = line->next;
+        line = nextLine(line);
         if (line != nullptr) addLineBreak(out);
         if (g.abortRequested || g.commandFailed) break;
     }
@@ -407,7 +407,7 @@ void writeBlockText(const std::string& name) {
             done = true;
             break;
         }
-        line = line->next;
+        line = nextLine(line);
         if (line != nullptr) addLineBreak(out);
         if (g.abortRequested || g.commandFailed) break;
     }

@@ -71,7 +71,7 @@ void jumpTo(const TextPos& target) {
     }
     // From here on pos.line is known to be a live line of w's text.
     g.currentWindow = w;
-    while (w->curLine->prev != nullptr && w->curLine != w->topLine && w->curLine != pos.line) lineUp();
+    while (prevLine(w->curLine) != nullptr && w->curLine != w->topLine && w->curLine != pos.line) lineUp();
     if (w->curLine != pos.line) {
         // Where the line lies from here, by the line index: a line below is
         // reached as the line-down moves would reach it; for a line above,

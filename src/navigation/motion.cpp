@@ -79,11 +79,11 @@ void lineUp() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
     g.lastLineScroll = 0;
-    if (w->curLine->prev == nullptr) return;
+    if (prevLine(w->curLine) == nullptr) return;
     --w->lineNumber;
-    w->curLine = w->curLine->prev;
+    w->curLine = prevLine(w->curLine);
     if (w->cursorRow == 1) {
-        w->topLine = w->topLine->prev;
+        w->topLine = prevLine(w->topLine);
         g.lastLineScroll = 1;
     } else {
         --w->cursorRow;
@@ -94,11 +94,11 @@ void lineDown() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
     g.lastLineScroll = 0;
-    if (w->curLine->next == nullptr) return;
+    if (nextLine(w->curLine) == nullptr) return;
     ++w->lineNumber;
-    w->curLine = w->curLine->next;
+    w->curLine = nextLine(w->curLine);
     if (w->cursorRow > w->lastRow - w->firstTextRow) {
-        w->topLine = w->topLine->next;
+        w->topLine = nextLine(w->topLine);
         g.lastLineScroll = -1;
     } else {
         ++w->cursorRow;
@@ -108,10 +108,10 @@ void lineDown() {
 void scrollUp() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
-    if (w->topLine->prev == nullptr) return;
-    w->topLine = w->topLine->prev;
+    if (prevLine(w->topLine) == nullptr) return;
+    w->topLine = prevLine(w->topLine);
     if (w->cursorRow > w->lastRow - w->firstTextRow) {
-        w->curLine = w->curLine->prev;
+        w->curLine = prevLine(w->curLine);
         --w->lineNumber;
     } else {
         ++w->cursorRow;
@@ -122,10 +122,10 @@ void scrollUp() {
 void scrollDown() {
     GlobalState& g = globalState;
     WindowDesc* w = current();
-    if (w->topLine->next == nullptr) return;
-    w->topLine = w->topLine->next;
+    if (nextLine(w->topLine) == nullptr) return;
+    w->topLine = nextLine(w->topLine);
     if (w->cursorRow == 1) {
-        w->curLine = w->curLine->next;
+        w->curLine = nextLine(w->curLine);
         ++w->lineNumber;
     } else {
         --w->cursorRow;
@@ -138,12 +138,12 @@ void scrollDown() {
 void pageDown() {
     WindowDesc* w = current();
     int rows = textRows(w);
-    for (int i = 1; i < rows && w->topLine->next != nullptr; ++i) {
-        w->topLine = w->topLine->next;
-        if (w->curLine->next == nullptr) {
+    for (int i = 1; i < rows && nextLine(w->topLine) != nullptr; ++i) {
+        w->topLine = nextLine(w->topLine);
+        if (nextLine(w->curLine) == nullptr) {
             --w->cursorRow;
         } else {
-            w->curLine = w->curLine->next;
+            w->curLine = nextLine(w->curLine);
             ++w->lineNumber;
         }
     }
@@ -153,9 +153,9 @@ void pageUp() {
     WindowDesc* w = current();
     int rows = textRows(w);
     int i = 1;
-    for (; i < rows && w->topLine->prev != nullptr; ++i) {
-        w->topLine = w->topLine->prev;
-        w->curLine = w->curLine->prev;
+    for (; i < rows && prevLine(w->topLine) != nullptr; ++i) {
+        w->topLine = prevLine(w->topLine);
+        w->curLine = prevLine(w->curLine);
         --w->lineNumber;
     }
     for (; i < rows; ++i) lineUp();
@@ -179,7 +179,7 @@ void moveDownTo(LineDesc* line, uint32_t count) {
     WindowDesc* w = current();
     const int rows = textRows(w);
     if (count <= static_cast<uint32_t>(2 * rows)) {
-        for (uint32_t i = 0; i < count && w->curLine->next != nullptr; ++i) lineDown();
+        for (uint32_t i = 0; i < count && nextLine(w->curLine) != nullptr; ++i) lineDown();
         return;
     }
     const int rowsBelow = rows > w->cursorRow ? rows - w->cursorRow : 0;
@@ -188,14 +188,14 @@ void moveDownTo(LineDesc* line, uint32_t count) {
     w->cursorRow = static_cast<int16_t>(w->cursorRow + rowsBelow);
     // count is above rowsBelow: the view scrolled, the last step with it.
     LineDesc* top = line;
-    for (int r = 1; r < w->cursorRow && top->prev != nullptr; ++r) top = top->prev;
+    for (int r = 1; r < w->cursorRow && prevLine(top) != nullptr; ++r) top = prevLine(top);
     w->topLine = top;
     g.lastLineScroll = -1;
 }
 
 void previousLineEnd() {
     WindowDesc* w = current();
-    if (w->curLine->prev == nullptr) return;
+    if (prevLine(w->curLine) == nullptr) return;
     lineUp();
     lineEnd();
 }
@@ -221,7 +221,7 @@ void wordLeft() {
 
 void wordRight() {
     WindowDesc* w = current();
-    if (w->curLine->next == nullptr && lineLength(w->curLine) <= w->cursorCol) return;
+    if (nextLine(w->curLine) == nullptr && lineLength(w->curLine) <= w->cursorCol) return;
     int cap = static_cast<int>(w->curLine->capacity);
     if (w->cursorCol > cap) {
         // Past the buffer there are only blanks, so no word follows on this

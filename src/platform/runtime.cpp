@@ -65,6 +65,8 @@ struct ExactBlock {
 // Never destroyed, like the arena: blocks still handed out at exit stay
 // reachable through it, as they stay inside the arena.
 std::unordered_map<void*, ExactBlock>& exactBlocks = *new std::unordered_map<void*, ExactBlock>;
+// The other way round, for links: arena offset -> the block of its own.
+std::unordered_map<uint64_t, void*>& exactByOffset = *new std::unordered_map<uint64_t, void*>;
 
 [[noreturn]] void exactHeapFault(const char* what, uint64_t given, uint64_t handedOut) {
     std::fprintf(stderr, "peruz heap: %s (size given back %llu, handed out %llu)\n", what,
@@ -75,6 +77,7 @@ std::unordered_map<void*, ExactBlock>& exactBlocks = *new std::unordered_map<voi
 void releaseExactBlocks() {
     for (auto& [block, info] : exactBlocks) std::free(block);
     exactBlocks.clear();
+    exactByOffset.clear();
 }
 #endif
 
@@ -303,6 +306,7 @@ void heapInit(uint64_t arenaBytes) {
     heapRelease();
     heap.ready = true;
     uint64_t want = arenaBytes != 0 ? arenaBytes : processAvailableMemory();
+    want = std::min(want, HeapLinkReach);
     want &= ~uint64_t(7);
     // The reservation may still be refused (strict overcommit, address-space
     // limits): halve it until the host accepts it.
@@ -316,6 +320,9 @@ void heapInit(uint64_t arenaBytes) {
             // fills; without them nothing changes but the speed.
             madvise(p, mapped, MADV_HUGEPAGE);
             heap.base = static_cast<uint8_t*>(p);
+#if !PERUZ_EXACT_HEAP
+            heapLinkOrigin = reinterpret_cast<uintptr_t>(p) - 8;
+#endif
             heap.mappedBytes = mapped;
             heap.top = want;
             return;
@@ -427,8 +434,11 @@ namespace {
 // The allocation of its own for the bytes at this place of the arena.
 void* exactBlockAt(void* arenaBlock, uint64_t bytes) {
     void* exact = std::malloc(bytes != 0 ? bytes : 1);
-    if (exact != nullptr)
-        exactBlocks.emplace(exact, ExactBlock{uint64_t(static_cast<uint8_t*>(arenaBlock) - heap.base), bytes});
+    if (exact != nullptr) {
+        uint64_t offset = uint64_t(static_cast<uint8_t*>(arenaBlock) - heap.base);
+        exactBlocks.emplace(exact, ExactBlock{offset, bytes});
+        exactByOffset[offset] = exact;
+    }
     return exact;
 }
 #endif
@@ -459,6 +469,7 @@ bool heapAllocJoined(uint64_t firstBytes, uint64_t secondBytes, void*& first, vo
     second = first != nullptr ? exactBlockAt(block + head, secondBytes) : nullptr;
     if (second == nullptr) {
         if (first != nullptr) {
+            exactByOffset.erase(exactBlocks.at(first).offset);
             exactBlocks.erase(first);
             std::free(first);
             first = nullptr;
@@ -480,6 +491,7 @@ void heapFree(void* block, uint64_t bytes) {
     if (it == exactBlocks.end()) exactHeapFault("a block that was never handed out is freed", bytes, 0);
     if (it->second.bytes != bytes) exactHeapFault("a block is freed with another size", bytes, it->second.bytes);
     arenaFree(heap.base + it->second.offset, bytes);
+    exactByOffset.erase(it->second.offset);
     exactBlocks.erase(it);
     std::free(block);
 #else
@@ -488,6 +500,24 @@ void heapFree(void* block, uint64_t bytes) {
 }
 
 uint64_t heapBlockSize(uint64_t bytes) { return roundUp8(bytes); }
+
+#if PERUZ_EXACT_HEAP
+uint32_t heapLinkOf(const void* block) {
+    if (block == nullptr) return 0;
+    auto it = exactBlocks.find(const_cast<void*>(block));
+    if (it == exactBlocks.end()) exactHeapFault("a link is asked for a block that was never handed out", 0, 0);
+    return static_cast<uint32_t>(it->second.offset / 8 + 1);
+}
+
+void* heapAtLink(uint32_t link) {
+    if (link == 0) return nullptr;
+    auto it = exactByOffset.find((uint64_t(link) - 1) * 8);
+    if (it == exactByOffset.end()) exactHeapFault("a link names no block handed out", 0, 0);
+    return it->second;
+}
+#else
+uintptr_t heapLinkOrigin = 0;
+#endif
 
 bool heapIsExact() { return PERUZ_EXACT_HEAP != 0; }
 

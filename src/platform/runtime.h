@@ -29,10 +29,29 @@ void heapFree(void* block, uint64_t bytes);
 bool heapAllocJoined(uint64_t firstBytes, uint64_t secondBytes, void*& first, void*& second);
 // What a block of this many bytes takes of the arena.
 uint64_t heapBlockSize(uint64_t bytes);
+// Links: a block of the arena named in 32 bits, so that records pointing
+// at one another stay small. A link counts 8-byte steps from the arena's
+// start, plus one; 0 names nothing. The arena is never made larger than
+// links reach (HeapLinkReach). heapLinkOf takes a block as heapAlloc handed
+// it out, or a place 8-byte aligned inside one; heapAtLink gives it back.
+constexpr uint64_t HeapLinkReach = (uint64_t{1} << 35) - 8;
+#if PERUZ_EXACT_HEAP
+uint32_t heapLinkOf(const void* block);
+void* heapAtLink(uint32_t link);
+#else
+extern uintptr_t heapLinkOrigin;  // the arena's start less 8
+inline uint32_t heapLinkOf(const void* block) {
+    return block ? static_cast<uint32_t>((reinterpret_cast<uintptr_t>(block) - heapLinkOrigin) >> 3) : 0;
+}
+inline void* heapAtLink(uint32_t link) {
+    return link ? reinterpret_cast<void*>(heapLinkOrigin + (static_cast<uintptr_t>(link) << 3)) : nullptr;
+}
+#endif
 // Built with PERUZ_EXACT_HEAP, every block is also an allocation of its own
 // of exactly the size asked, so the sanitizers see past a block's end; a
 // block freed with another size than it was handed out with, or never
-// handed out, ends the program with a message. The accounting is the same.
+// handed out, ends the program with a message. The accounting is the same,
+// and a link names the block of its own (heapAtLink looks it up).
 bool heapIsExact();
 
 // What hasRoom and freeMemory are computed from, as offsets from the

@@ -59,7 +59,7 @@ void fillRowText(const LineDesc* line, int leftCol, int count) {
     int length = lineLength(line);
     for (int i = 0; i < count; ++i) {
         int col = leftCol + i;
-        g.screen.charRow[i] = (col >= 1 && col <= length) ? line->text[col - 1] : blank;
+        g.screen.charRow[i] = (col >= 1 && col <= length) ? lineText(line)[col - 1] : blank;
     }
     std::memset(g.screen.attrRow, attr(AttrText), static_cast<size_t>(count));
 }
@@ -102,7 +102,7 @@ bool paintRows(WindowDesc* w, LineDesc* p, int firstRow, int lastRow, int& paint
         paintRow(p, row, w->leftCol);
         ++painted;
         if (painted % 4 == 0 && keyWaiting()) return false;
-        if (p != nullptr) p = p->next;
+        if (p != nullptr) p = nextLine(p);
     }
     return true;
 }
@@ -132,7 +132,7 @@ void paintRow(LineDesc* line, int row, int leftCol) {
 
 void paintWindowText(WindowDesc* w) {
     int painted = 0;
-    LineDesc* below = w->curLine != nullptr ? w->curLine->next : nullptr;
+    LineDesc* below = w->curLine != nullptr ? nextLine(w->curLine) : nullptr;
     int cursorScreenRow = w->firstTextRow + w->cursorRow - 1;
     if (!paintRows(w, below, cursorScreenRow + 1, w->lastRow, painted)) return;
     paintRows(w, w->topLine, w->firstTextRow, cursorScreenRow, painted);
@@ -174,7 +174,7 @@ void scrollStep() {
         paintRow(w->topLine, w->firstTextRow, w->leftCol);
     } else {
         LineDesc* p = w->topLine;
-        for (int steps = w->lastRow - w->firstTextRow; steps > 0 && p != nullptr; --steps) p = p->next;
+        for (int steps = w->lastRow - w->firstTextRow; steps > 0 && p != nullptr; --steps) p = nextLine(p);
         paintRow(p, w->lastRow, w->leftCol);
     }
     if (g.cursorPending) placeCursor();

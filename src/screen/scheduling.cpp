@@ -87,7 +87,7 @@ bool markBlockLines() {
         if (posOnLine(g.blockEnd, p)) break;
         ++counter;
         if (counter % 4 == 0 && keyWaiting()) return false;
-        p = p->next;
+        p = nextLine(p);
         // An end line above the begin line: the walk ends with the text.
         if (p == nullptr) break;
     }

@@ -73,9 +73,9 @@ void askFor(const std::string& prompt, int width, int maxLen, bool visible, std:
 // length is the line's length; the result is the searched length.
 int loadLineImage(const LineDesc* line, int length, const LineSearch& s, bool fold) {
     uint8_t* buf = globalState.transferBuffer;
-    if (length > 0) std::memcpy(buf + 1, line->text, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(buf + 1, lineText(line), static_cast<size_t>(length));
     const int breakLength = static_cast<int>(s.lineBreak.size());
-    if (line->next != nullptr)
+    if (nextLine(line) != nullptr)
         std::memcpy(buf + 1 + length, s.lineBreak.data(), static_cast<size_t>(breakLength));
     else
         std::memset(buf + 1 + length, s.blank, static_cast<size_t>(breakLength));
@@ -142,10 +142,10 @@ LineDesc* searchText(int& col, const std::string& text, LineDesc* line) {
         if (found != 0) break;
         if (g.optInBlock && boundaryDone) return nullptr;
         if (g.optBackward) {
-            line = line->prev;
+            line = prevLine(line);
             if (line != nullptr) col = lineLength(line) + breakLength;
         } else {
-            line = line->next;
+            line = nextLine(line);
             col = 1;
         }
         if (g.optInBlock && line != nullptr && posOnLine(farEnd, line)) boundaryDone = true;

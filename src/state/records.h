@@ -19,16 +19,20 @@ constexpr uint16_t LineInBlock = 0x4000;
 constexpr int MaxColumn = 999;
 constexpr int LineRecordBytes = 16;  // what a line record costs in the accounting
 
-// One line. The record is kept at 32 bytes (texts of hundreds of megabytes
-// hold millions of them): the serial, flags and capacity share one word.
+// One line, in 16 bytes: texts of hundreds of megabytes hold millions of
+// them. The links are heap links (platform/runtime.h); the line store's
+// nextLine, prevLine, lineText and lineSerial read the record. The text's
+// capacity bytes follow the record in the same block; a line grown after it
+// was made has them apart, in a block that starts with the line's serial.
 struct LineDesc {
-    LineDesc* next;            // following line; null on the last line
-    LineDesc* prev;            // preceding line; null on the first line
-    uint8_t* text;             // column c is text[c - 1], capacity bytes, blanks where no text
-    uint64_t serial : 38;      // identity never handed out twice in a run
-    uint64_t flags : 16;       // LineShowsMarker, LineInBlock
-    uint64_t capacity : 10;    // columns held, 0 to 999 (0 only for an exactly sized empty line)
+    uint32_t nextLink;              // following line; 0 on the last line
+    uint32_t prevLink;              // preceding line; 0 on the first line
+    uint64_t serialOrText : 37;     // identity never handed out twice in a run; the text's link when textApart
+    uint64_t textApart : 1;
+    uint64_t flags : 16;            // LineShowsMarker, LineInBlock
+    uint64_t capacity : 10;         // columns held, 0 to 999 (0 only for an exactly sized empty line)
 };
+static_assert(sizeof(LineDesc) == 16);
 
 // A position in a text. The serial makes a position whose line was freed
 // differ from any live line, even one that took the freed memory.

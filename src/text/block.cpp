@@ -13,13 +13,13 @@ namespace {
 bool clearTextBlockFlags(LineDesc* anyLine) {
     globalState.blockMarked = false;
     bool changed = false;
-    for (LineDesc* l = anyLine; l != nullptr; l = l->prev) {
+    for (LineDesc* l = anyLine; l != nullptr; l = prevLine(l)) {
         if (l->flags & LineInBlock) {
             l->flags = l->flags & static_cast<uint16_t>(~LineInBlock);
             changed = true;
         }
     }
-    for (LineDesc* l = anyLine->next; l != nullptr; l = l->next) {
+    for (LineDesc* l = nextLine(anyLine); l != nullptr; l = nextLine(l)) {
         if (l->flags & LineInBlock) {
             l->flags = l->flags & static_cast<uint16_t>(~LineInBlock);
             changed = true;
@@ -38,7 +38,7 @@ bool sameLine(const TextPos& a, const TextPos& b) {
 
 bool blockValid() {
     GlobalState& g = globalState;
-    for (LineDesc* p = g.blockBegin.line; p != nullptr; p = p->next) {
+    for (LineDesc* p = g.blockBegin.line; p != nullptr; p = nextLine(p)) {
         if (posOnLine(g.blockEnd, p))
             return !(p == g.blockBegin.line && g.blockBegin.col >= g.blockEnd.col);
     }
@@ -53,7 +53,7 @@ bool blockUndefined() {
 
 bool inBlock(const LineDesc* line, int col, bool strict) {
     GlobalState& g = globalState;
-    for (const LineDesc* p = g.blockBegin.line; p != nullptr; p = p->next) {
+    for (const LineDesc* p = g.blockBegin.line; p != nullptr; p = nextLine(p)) {
         if (p == line) {
             bool onBegin = posOnLine(g.blockBegin, p);
             bool onEnd = posOnLine(g.blockEnd, p);

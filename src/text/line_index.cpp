@@ -44,7 +44,7 @@ bool extend(LineIndex& index, size_t textNumber, bool (*giveUp)()) {
     TextIndex& t = index.texts[textNumber];
     LineMark at = t.walked;
     while (!t.complete) {
-        LineDesc* next = at.line->next;
+        LineDesc* next = nextLine(at.line);
         if (next == nullptr) {
             t.complete = true;
             break;
@@ -98,14 +98,14 @@ bool placeLine(LineDesc* line, LinePlace& place, bool (*giveUp)()) {
                 return true;
             }
         }
-        if (p->prev == nullptr) {
+        if (prevLine(p) == nullptr) {
             textStartingAt(index, p);
             place.first = p;
             place.number = above + 1;
             place.charsBefore = chars;
             return true;
         }
-        p = p->prev;
+        p = prevLine(p);
         chars += lineLength(p);
         ++above;
     }
@@ -137,8 +137,8 @@ LineDesc* lineNumbered(LineDesc* anyLine, int64_t n, uint32_t& number) {
         from = anyLine;
         at = here.number;
     }
-    for (; at < target; ++at) from = from->next;
-    for (; at > target; --at) from = from->prev;
+    for (; at < target; ++at) from = nextLine(from);
+    for (; at > target; --at) from = prevLine(from);
     number = target;
     return from;
 }

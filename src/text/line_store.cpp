@@ -22,17 +22,33 @@ void reportLineError(MessageId id) {
     if (lineStoreHooks.showError) lineStoreHooks.showError(id);
 }
 
-// An exactly sized empty line (capacity 0) stores no buffer; its text points
-// here so that copies of zero bytes from it stay well defined.
-uint8_t noText[1] = {0x20};
-
-uint8_t* allocText(uint32_t capacity) {
-    if (capacity == 0) return noText;
-    return static_cast<uint8_t*>(heapAlloc(capacity));
+// Assigning the next serial: it fits the record's field, and 2^37 lines
+// are more than a run ever makes.
+uint64_t takeSerial() {
+    GlobalState& g = globalState;
+    uint64_t serial = g.nextLineSerial++;
+    return serial & ((uint64_t{1} << 37) - 1);
 }
 
-void freeTextBuffer(uint8_t* text, uint32_t capacity) {
-    if (capacity != 0) heapFree(text, capacity);
+// Frees the buffer of a line, wherever it lives.
+void freeLineText(const LineDesc* line) {
+    uint32_t capacity = static_cast<uint32_t>(line->capacity);
+    if (line->textApart)
+        heapFree(apartBlock(line), ApartHeadBytes + capacity);
+    else if (capacity != 0)
+        heapFree(lineText(line), capacity);
+}
+
+// Gives line a buffer apart from its record of capacity columns, its
+// serial at the buffer's head; the old buffer is the caller's. Null when the
+// heap has no block for it.
+uint8_t* giveApartText(LineDesc* line, uint64_t serial, uint32_t capacity) {
+    uint8_t* block = static_cast<uint8_t*>(heapAlloc(ApartHeadBytes + capacity));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &serial, sizeof serial);
+    line->serialOrText = heapLinkOf(block);
+    line->textApart = 1;
+    return block + ApartHeadBytes;
 }
 
 // Clears a position so that it names no line; the column is left alone.
@@ -49,28 +65,30 @@ void unsetLine(TextPos& pos) {
 // line is never read again.
 void forgetPreviousPos(const LineDesc* line) {
     for (TextPos* pos : {&globalState.previousPos, &globalState.commandStartPos})
-        if (pos->line == line && pos->serial == line->serial) pos->serial = 0;
+        if (pos->line == line && pos->serial == lineSerial(line)) pos->serial = 0;
 }
 
 }  // namespace
 
 // ==== Positions ====
 
+uint8_t lineNoText[1] = {0x20};
+
 TextPos makePos(LineDesc* line, int col) {
     TextPos pos;
     pos.line = line;
-    pos.serial = line ? static_cast<uint64_t>(line->serial) : 0;
+    pos.serial = line ? lineSerial(line) : 0;
     pos.col = static_cast<int16_t>(col);
     return pos;
 }
 
 bool posOnLine(const TextPos& pos, const LineDesc* line) {
     // The pointer is compared first: pos.line may be stale and is never read.
-    return line != nullptr && pos.line == line && pos.serial == line->serial;
+    return line != nullptr && pos.line == line && pos.serial == lineSerial(line);
 }
 
 uint8_t lineChar(const LineDesc* line, int col) {
-    if (col >= 1 && col <= static_cast<int>(line->capacity)) return line->text[col - 1];
+    if (col >= 1 && col <= static_cast<int>(line->capacity)) return lineText(line)[col - 1];
     return installedBlank();
 }
 
@@ -97,7 +115,10 @@ bool hasRoom(uint32_t bytes) {
 
 uint64_t lineHeapBytes(const LineDesc* line) {
     uint64_t bytes = heapBlockSize(sizeof(LineDesc));
-    if (line->capacity != 0) bytes += heapBlockSize(line->capacity);
+    if (line->textApart)
+        bytes += heapBlockSize(ApartHeadBytes + line->capacity);
+    else if (line->capacity != 0)
+        bytes += heapBlockSize(line->capacity);
     return bytes;
 }
 
@@ -115,7 +136,6 @@ LineDesc* newLine(int columns) {
 }
 
 LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
-    GlobalState& g = globalState;
     if (columns > MaxColumn) {
         reportLineError(MsgLineTooLong);
         return nullptr;
@@ -126,33 +146,39 @@ LineDesc* newLineOf(int columns, const uint8_t* bytes, int count) {
         return nullptr;
     }
     uint32_t capacity = size - 1;  // the first byte of the accounting holds no text and is not stored
-    // Record and buffer are asked for as one block, the buffer right after
-    // the record: one allocation instead of two for every line read. The heap
-    // keeps no headers, so they are still given back one by one.
+    // Record and text are asked for as one block, the text right after the
+    // record: one allocation instead of two for every line read. The heap
+    // keeps no headers, so they are still given back one by one. An
+    // exactly sized empty line is a record alone.
     void* record = nullptr;
     uint8_t* buffer = nullptr;
-    if (capacity != 0) {
+    uint64_t serial = takeSerial();
+    if (capacity == 0) {
+        record = heapAlloc(sizeof(LineDesc));
+    } else {
         void* text = nullptr;
         if (heapAllocJoined(sizeof(LineDesc), capacity, record, text)) buffer = static_cast<uint8_t*>(text);
     }
-    if (record == nullptr) {
+    LineDesc* line = nullptr;
+    if (record != nullptr) {
+        line = new (record) LineDesc{};
+        line->serialOrText = serial;
+    } else if (capacity != 0 && (record = heapAlloc(sizeof(LineDesc))) != nullptr) {
         // No block for both: the two apart, where the arena is fragmented.
-        record = heapAlloc(sizeof(LineDesc));
-        buffer = record ? allocText(capacity) : nullptr;
+        line = new (record) LineDesc{};
+        buffer = giveApartText(line, serial, capacity);
+        if (buffer == nullptr) {
+            heapFree(record, sizeof(LineDesc));
+            line = nullptr;
+        }
     }
-    if (buffer == nullptr) {
-        // The arena can be too fragmented for two blocks even when the test passed.
-        if (record) heapFree(record, sizeof(LineDesc));
+    if (line == nullptr) {
+        // The arena can be too fragmented for the blocks even when the test passed.
         reportLineError(MsgInsufficientMemory);
         return nullptr;
     }
-    LineDesc* line = new (record) LineDesc;
-    line->next = nullptr;
-    line->prev = nullptr;
-    line->text = buffer;
-    line->serial = g.nextLineSerial++;
-    line->flags = 0;
     line->capacity = capacity;
+    if (capacity == 0) return line;
     uint32_t copied = count > 0 ? std::min(static_cast<uint32_t>(count), capacity) : 0;
     if (copied != 0) std::memcpy(buffer, bytes, copied);
     const uint8_t blank = installedBlank();
@@ -177,31 +203,42 @@ bool ensureCapacity(LineDesc* line, int columns) {
         return false;
     }
     uint32_t capacity = size - 1;
-    uint8_t* buffer = allocText(capacity);
+    // The grown text goes apart from the record, which stays where it is:
+    // positions and the windows hold the record's address.
+    LineDesc grown = *line;
+    uint8_t* buffer = giveApartText(&grown, lineSerial(line), capacity);
     if (buffer == nullptr) {
         reportLineError(MsgInsufficientMemory);
         return false;
     }
-    if (old != 0) std::memcpy(buffer, line->text, static_cast<size_t>(old));
+    if (old != 0) std::memcpy(buffer, lineText(line), static_cast<size_t>(old));
     if (capacity > static_cast<uint32_t>(old))
         std::memset(buffer + old, installedBlank(), capacity - static_cast<uint32_t>(old));
-    freeTextBuffer(line->text, static_cast<uint32_t>(old));
-    line->text = buffer;
-    line->capacity = capacity;
+    freeLineText(line);
+    grown.capacity = capacity;
+    *line = grown;
     return true;
 }
 
 void freeLine(LineDesc* line) {
-    // The record goes back before the buffer that follows it in the arena:
+    // The record goes back before the text that follows it in the arena:
     // a text freed in order then grows one freed block instead of making and
-    // merging a new one per line.
-    uint8_t* text = line->text;
-    uint32_t capacity = static_cast<uint32_t>(line->capacity);
+    // merging a new one per line. Under the exact heap the text is its own
+    // block and is found through the record's link, so it goes first there.
     noteLineEdit();
     forgetPreviousPos(line);
-    line->~LineDesc();
+    if (heapIsExact()) {
+        freeLineText(line);
+        heapFree(line, sizeof(LineDesc));
+        return;
+    }
+    LineDesc copy = *line;
+    uint8_t* text = lineText(line);
     heapFree(line, sizeof(LineDesc));
-    freeTextBuffer(text, capacity);
+    if (copy.textApart)
+        heapFree(text - ApartHeadBytes, ApartHeadBytes + copy.capacity);
+    else if (copy.capacity != 0)
+        heapFree(text, copy.capacity);
 }
 
 void freeText(LineDesc* anyLine) {
@@ -209,7 +246,7 @@ void freeText(LineDesc* anyLine) {
     if (anyLine == nullptr) return;
     LineDesc* q = firstLine(anyLine);
     while (q != nullptr) {
-        LineDesc* next = q->next;
+        LineDesc* next = nextLine(q);
         if (posOnLine(g.blockBegin, q) || posOnLine(g.blockEnd, q)) {
             unsetLine(g.blockBegin);
             unsetLine(g.blockEnd);
@@ -227,7 +264,8 @@ void freeText(LineDesc* anyLine) {
 int lineLength(const LineDesc* line) {
     const uint8_t blank = installedBlank();
     int c = static_cast<int>(line->capacity);
-    while (c > 0 && line->text[c - 1] == blank) --c;
+    const uint8_t* text = lineText(line);
+    while (c > 0 && text[c - 1] == blank) --c;
     return c;
 }
 
@@ -244,7 +282,7 @@ bool textHolds(const LineDesc* start, const TextPos& wanted) {
     // at its address: such a position is held by no text. The positions the
     // program keeps never name freed lines (see forgetPreviousPos), so only
     // a copy kept by hand can get here with one.
-    if (wanted.line == nullptr || wanted.serial == 0 || wanted.serial != wanted.line->serial) return false;
+    if (wanted.line == nullptr || wanted.serial == 0 || wanted.serial != lineSerial(wanted.line)) return false;
     return textHolds(start, wanted.line);
 }
 
@@ -269,10 +307,11 @@ void setLineFlag(LineDesc* line, uint16_t bit, bool on) {
 
 void insertAfter(LineDesc* line, LineDesc* newOne) {
     noteLineEdit();
-    newOne->prev = line;
-    newOne->next = line->next;
-    line->next = newOne;
-    if (newOne->next != nullptr) newOne->next->prev = newOne;
+    LineDesc* after = nextLine(line);
+    setPrevLine(newOne, line);
+    setNextLine(newOne, after);
+    setNextLine(line, newOne);
+    if (after != nullptr) setPrevLine(after, newOne);
 }
 
 LineDesc* splitLine(const TextPos& at) {
@@ -286,8 +325,8 @@ LineDesc* splitLine(const TextPos& at) {
     if (nl == nullptr) return nullptr;
     insertAfter(l, nl);
     if (a > 0) {
-        std::memcpy(nl->text, l->text + (c - 1), static_cast<size_t>(a));
-        std::memset(l->text + (c - 1), installedBlank(), static_cast<size_t>(a));
+        std::memcpy(lineText(nl), lineText(l) + (c - 1), static_cast<size_t>(a));
+        std::memset(lineText(l) + (c - 1), installedBlank(), static_cast<size_t>(a));
     }
 
     // Markers follow their text only while they are displayed.
@@ -331,7 +370,7 @@ namespace {
 // least k + m columns, m being the length of the line appended.
 void appendNext(LineDesc* line, int k, int m) {
     GlobalState& g = globalState;
-    LineDesc* nl = line->next;
+    LineDesc* nl = nextLine(line);
     bool moved = false;
     for (TextPos& mk : g.markers) {
         if (posOnLine(mk, nl)) {
@@ -345,17 +384,18 @@ void appendNext(LineDesc* line, int k, int m) {
     if (posOnLine(g.blockBegin, nl)) g.blockBegin = makePos(line, g.blockBegin.col + k);
     if (posOnLine(g.blockEnd, nl)) g.blockEnd = makePos(line, g.blockEnd.col + k);
 
-    if (m > 0) std::memcpy(line->text + k, nl->text, static_cast<size_t>(m));
+    if (m > 0) std::memcpy(lineText(line) + k, lineText(nl), static_cast<size_t>(m));
     noteLineEdit();
-    line->next = nl->next;
-    if (line->next != nullptr) line->next->prev = line;
+    LineDesc* after = nextLine(nl);
+    setNextLine(line, after);
+    if (after != nullptr) setPrevLine(after, line);
     freeLine(nl);
 }
 
 }  // namespace
 
 void joinNext(LineDesc* line, int shift) {
-    LineDesc* nl = line->next;
+    LineDesc* nl = nextLine(line);
     if (nl == nullptr) return;
     int k = std::max(shift, 0);
     int m = lineLength(nl);

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "platform/runtime.h"
 #include "state/message_ids.h"
 #include "state/records.h"
 
@@ -18,6 +20,43 @@ struct LineStoreHooks {
     void (*showError)(MessageId id) = nullptr;
 };
 extern LineStoreHooks lineStoreHooks;
+
+// ==== Reading a line record ====
+
+// The following and the preceding line; null at the ends of the text.
+inline LineDesc* nextLine(const LineDesc* line) { return static_cast<LineDesc*>(heapAtLink(line->nextLink)); }
+inline LineDesc* prevLine(const LineDesc* line) { return static_cast<LineDesc*>(heapAtLink(line->prevLink)); }
+inline void setNextLine(LineDesc* line, const LineDesc* next) { line->nextLink = heapLinkOf(next); }
+inline void setPrevLine(LineDesc* line, const LineDesc* prev) { line->prevLink = heapLinkOf(prev); }
+
+// The block a grown line's text lives in: its serial in the first 8
+// bytes, then the text.
+constexpr uint32_t ApartHeadBytes = 8;
+inline uint8_t* apartBlock(const LineDesc* line) {
+    return static_cast<uint8_t*>(heapAtLink(static_cast<uint32_t>(line->serialOrText)));
+}
+
+// The line's buffer: column c is lineText(line)[c - 1], for c from 1 to the
+// capacity; blanks where no text stands.
+extern uint8_t lineNoText[1];
+inline uint8_t* lineText(const LineDesc* line) {
+    if (line->textApart) return apartBlock(line) + ApartHeadBytes;
+    if (line->capacity == 0) return lineNoText;
+#if PERUZ_EXACT_HEAP
+    return static_cast<uint8_t*>(heapAtLink(heapLinkOf(line) + sizeof(LineDesc) / 8));
+#else
+    return reinterpret_cast<uint8_t*>(const_cast<LineDesc*>(line) + 1);
+#endif
+}
+// The identity of a live line, never handed out twice in a run.
+inline uint64_t lineSerial(const LineDesc* line) {
+    if (!line->textApart) return line->serialOrText;
+    uint64_t serial;
+    std::memcpy(&serial, apartBlock(line), sizeof serial);
+    return serial;
+}
+
+// ==== Positions ====
 
 // A position at column col of line, with the line's identity; unset for a
 // null line.

@@ -107,8 +107,8 @@ void goWindowBottom() {
     WindowDesc* w = globalState.currentWindow;
     w->curLine = w->topLine;
     w->cursorRow = 1;
-    while (w->cursorRow <= w->lastRow - w->firstTextRow && w->curLine->next != nullptr) {
-        w->curLine = w->curLine->next;
+    while (w->cursorRow <= w->lastRow - w->firstTextRow && nextLine(w->curLine) != nullptr) {
+        w->curLine = nextLine(w->curLine);
         ++w->cursorRow;
     }
 }

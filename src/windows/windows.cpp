@@ -20,7 +20,7 @@ bool lineInView(const WindowDesc* w, const LineDesc* line) {
     const LineDesc* p = w->topLine;
     for (int row = 1; row < w->cursorRow && p != nullptr && p != w->curLine; ++row) {
         if (p == line) return true;
-        p = p->next;
+        p = nextLine(p);
     }
     return false;
 }
@@ -35,8 +35,8 @@ WindowDesc* createWindow(int firstRow, int rows, int cursorRow, int cursorCol, c
     if (w == nullptr) return nullptr;
     LineDesc* line = newLine(1);
     if (line == nullptr) return nullptr;
-    line->next = nullptr;
-    line->prev = nullptr;
+    setNextLine(line, nullptr);
+    setPrevLine(line, nullptr);
     w->topLine = line;
     w->curLine = line;
     w->textId = takeTextId();
@@ -171,9 +171,9 @@ void renameText(const std::string& name) {
 void fitCursorRow(WindowDesc* w) {
     int last = w->lastRow - w->firstTextRow;
     w->cursorRow = 1;
-    for (LineDesc* p = w->topLine; p != nullptr && p != w->curLine; p = p->next) {
+    for (LineDesc* p = w->topLine; p != nullptr && p != w->curLine; p = nextLine(p)) {
         if (w->cursorRow > last)
-            w->topLine = w->topLine->next;
+            w->topLine = nextLine(w->topLine);
         else
             ++w->cursorRow;
     }
@@ -184,15 +184,15 @@ void fitAllWindows() {
 }
 
 void clipToHeight(WindowDesc* w) {
-    while (textRows(w) < w->cursorRow && w->topLine->next != nullptr) {
-        w->topLine = w->topLine->next;
+    while (textRows(w) < w->cursorRow && nextLine(w->topLine) != nullptr) {
+        w->topLine = nextLine(w->topLine);
         --w->cursorRow;
     }
 }
 
 void repairViews(LineDesc* removed) {
     if (removed == nullptr) return;
-    LineDesc* before = removed->prev;
+    LineDesc* before = prevLine(removed);
     for (WindowDesc* w : allWindows()) {
         if (w->topLine == removed) {
             w->topLine = before;
@@ -201,19 +201,19 @@ void repairViews(LineDesc* removed) {
                 w->cursorRow = 1;
             }
         } else if (w->curLine == removed) {
-            if (removed->next == nullptr) {
+            if (nextLine(removed) == nullptr) {
                 w->curLine = before;
                 --w->cursorRow;
             } else {
-                w->curLine = removed->next;
+                w->curLine = nextLine(removed);
             }
         } else if (lineInView(w, removed)) {
             // The lines below the removed one rise by a row; keep the cursor
             // on its screen row.
-            if (w->curLine->next == nullptr)
+            if (nextLine(w->curLine) == nullptr)
                 --w->cursorRow;
             else
-                w->curLine = w->curLine->next;
+                w->curLine = nextLine(w->curLine);
         }
     }
 }
@@ -230,7 +230,7 @@ void joinAtCursor() {
     GlobalState& g = globalState;
     WindowDesc* w = g.currentWindow;
     LineDesc* line = w->curLine;
-    LineDesc* following = line->next;
+    LineDesc* following = nextLine(line);
     if (following == nullptr) return;
     int shift = w->cursorCol - 1;
     // Grow first: moving views and block ends onto a line that then cannot

@@ -152,14 +152,14 @@ TEST_F(Reading, LinesGetOneSpareColumnAndTheWindowStartsAtTheTop) {
     WindowDesc* w = g.currentWindow;
     EXPECT_EQ(w->fileName, "D:\\T.TXT");
     EXPECT_EQ(w->topLine, w->curLine);
-    EXPECT_EQ(w->topLine->prev, nullptr);
+    EXPECT_EQ(prevLine(w->topLine), nullptr);
     EXPECT_EQ(w->cursorCol, 1);
     EXPECT_EQ(w->cursorRow, 1);
     EXPECT_EQ(w->lineNumber, 1u);
-    LineDesc* second = w->topLine->next;
+    LineDesc* second = nextLine(w->topLine);
     EXPECT_EQ(second->capacity, 12u);          // "second line" and one blank
-    EXPECT_EQ(second->next->capacity, 2u);     // "x"
-    EXPECT_EQ(second->next->next->capacity, 5u);
+    EXPECT_EQ(nextLine(second)->capacity, 2u);     // "x"
+    EXPECT_EQ(nextLine(nextLine(second))->capacity, 5u);
     EXPECT_EQ(g.memoryReserve, 4000);
     EXPECT_FALSE(g.exactCapacity);
     EXPECT_TRUE(g.repaintAll);
@@ -258,7 +258,7 @@ TEST_F(Reading, OpenFailures) {
         EXPECT_TRUE(globalState.commandFailed);
         EXPECT_EQ(messageRow().rfind(std::string(c.message) + " -", 0), 0u) << messageRow();
         EXPECT_EQ(globalState.currentWindow->topLine, before);
-        EXPECT_EQ(globalState.currentWindow->topLine->next, nullptr);
+        EXPECT_EQ(nextLine(globalState.currentWindow->topLine), nullptr);
         EXPECT_TRUE(scriptUsedUp());
     }
     EXPECT_FALSE(dir.exists("x*.txt"));
@@ -450,8 +450,8 @@ protected:
 
 TEST_F(Sharing, SameNameSharesTheTextAndReadsNothing) {
     GlobalState& g = globalState;
-    top->topLine = top->topLine->next;
-    top->curLine = top->topLine->next;
+    top->topLine = nextLine(top->topLine);
+    top->curLine = nextLine(top->topLine);
     top->cursorRow = 2;
     top->cursorCol = 3;
     top->leftCol = 2;

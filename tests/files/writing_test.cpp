@@ -350,7 +350,7 @@ TEST_F(Writing, LongTextsDoNotDependOnWhereBlocksAreCut) {
 }
 
 LineDesc* lastOf(LineDesc* line) {
-    while (line->next != nullptr) line = line->next;
+    while (nextLine(line) != nullptr) line = nextLine(line);
     return line;
 }
 

@@ -34,8 +34,8 @@ std::vector<std::string> numbered(const std::string& prefix, int count) {
     return v;
 }
 
-std::string lineText(const LineDesc* l) {
-    return std::string(reinterpret_cast<const char*>(l->text), static_cast<size_t>(lineLength(l)));
+std::string textOf(const LineDesc* l) {
+    return std::string(reinterpret_cast<const char*>(lineText(l)), static_cast<size_t>(lineLength(l)));
 }
 
 std::string repeat(const std::string& keys, int n) {
@@ -55,7 +55,7 @@ protected:
         loadText(numbered("line ", 50));
         runKeys(repeat(Down, 9) + repeat(Right, 4));
         w = globalState.currentWindow;
-        ASSERT_EQ(lineText(w->curLine), "line 10");
+        ASSERT_EQ(textOf(w->curLine), "line 10");
     }
     void TearDown() override { resetProgram(); }
 
@@ -97,8 +97,8 @@ TEST_F(GoTo, LineAndColumnAnswers) {
         SCOPED_TRACE(c.name);
         SetUp();
         runKeys(c.keys);
-        EXPECT_EQ(lineText(w->curLine), c.wantLine);
-        EXPECT_EQ(lineText(w->topLine), c.wantTop);
+        EXPECT_EQ(textOf(w->curLine), c.wantLine);
+        EXPECT_EQ(textOf(w->topLine), c.wantTop);
         EXPECT_EQ(w->cursorRow, c.wantRow);
         EXPECT_EQ(w->cursorCol, c.wantCol);
     }
@@ -108,13 +108,13 @@ TEST_F(GoTo, LineAndColumnAnswers) {
 TEST_F(GoTo, LinesBeyond32767) {
     loadText(numbered("", 120000));
     runKeys(GoLine + "100000\r");
-    EXPECT_EQ(lineText(w->curLine), "100000");
+    EXPECT_EQ(textOf(w->curLine), "100000");
     EXPECT_EQ(w->lineNumber, 100000u);
     runKeys(GoLine + "+5\r");
-    EXPECT_EQ(lineText(w->curLine), "100005");
+    EXPECT_EQ(textOf(w->curLine), "100005");
     EXPECT_EQ(w->topLine, w->curLine);
     runKeys(GoLine + "$1D4C0\r");  // 120000
-    EXPECT_EQ(lineText(w->curLine), "120000");
+    EXPECT_EQ(textOf(w->curLine), "120000");
 }
 
 TEST_F(GoTo, MarkerSetTwiceIsRemovedAndSetElsewhereMoves) {
@@ -157,35 +157,35 @@ TEST_F(GoTo, SettingAMarkerShowsHiddenMarkers) {
 TEST_F(GoTo, JumpAboveTheTopLineAndWithinTheWindow) {
     // Marker 1 on line 3, marker 2 on line 25; then line 20 on top.
     runKeys(TextTop + Down + Down + setMark(1) + GoLine + "20\r" + repeat(Down, 5) + setMark(2) + GoLine + "20\r");
-    ASSERT_EQ(lineText(w->topLine), "line 20");
+    ASSERT_EQ(textOf(w->topLine), "line 20");
 
     runKeys(jumpMark(1));
-    EXPECT_EQ(lineText(w->curLine), "line 3");
+    EXPECT_EQ(textOf(w->curLine), "line 3");
     EXPECT_EQ(w->topLine, w->curLine);
     EXPECT_EQ(w->cursorRow, 1);
     EXPECT_EQ(w->cursorCol, 1);
 
     // Line 25 is on the last of the 23 text rows: only the cursor moves.
     runKeys(jumpMark(2));
-    EXPECT_EQ(lineText(w->curLine), "line 25");
-    EXPECT_EQ(lineText(w->topLine), "line 3");
+    EXPECT_EQ(textOf(w->curLine), "line 25");
+    EXPECT_EQ(textOf(w->topLine), "line 3");
     EXPECT_EQ(w->cursorRow, 23);
 
     // Below the window: scrolled onto the bottom row.
     runKeys(GoLine + "1\r" + jumpMark(2));
-    EXPECT_EQ(lineText(w->topLine), "line 3");
+    EXPECT_EQ(textOf(w->topLine), "line 3");
     EXPECT_EQ(w->cursorRow, 23);
 }
 
 TEST_F(GoTo, BackToThePreviousPositionAndAgain) {
     runKeys(TextEnd);
-    ASSERT_EQ(lineText(w->curLine), "line 50");
+    ASSERT_EQ(textOf(w->curLine), "line 50");
     runKeys(Back);
-    EXPECT_EQ(lineText(w->curLine), "line 10");
+    EXPECT_EQ(textOf(w->curLine), "line 10");
     EXPECT_EQ(w->cursorCol, 5);
     EXPECT_EQ(w->topLine, w->curLine);  // it lay above the window: now the top line
     runKeys(Back);
-    EXPECT_EQ(lineText(w->curLine), "line 50");
+    EXPECT_EQ(textOf(w->curLine), "line 50");
     EXPECT_EQ(w->cursorCol, 8);
     EXPECT_EQ(w->cursorRow, 23);  // below the window: scrolled onto the bottom row
 }
@@ -193,10 +193,10 @@ TEST_F(GoTo, BackToThePreviousPositionAndAgain) {
 TEST_F(GoTo, JumpsToTheBlockEnds) {
     runKeys("\x0b\x02" + repeat(Down, 3) + "\x0b\x0b" + TextTop);  // ^K^B on line 10, ^K^K on line 13
     runKeys("\x11\x0b");  // ^Q^K
-    EXPECT_EQ(lineText(w->curLine), "line 13");
+    EXPECT_EQ(textOf(w->curLine), "line 13");
     EXPECT_EQ(w->cursorCol, 5);
     runKeys("\x11\x02");  // ^Q^B
-    EXPECT_EQ(lineText(w->curLine), "line 10");
+    EXPECT_EQ(textOf(w->curLine), "line 10");
 }
 
 TEST_F(GoTo, MarkerInAnotherWindowMakesItCurrent) {
@@ -207,16 +207,16 @@ TEST_F(GoTo, MarkerInAnotherWindowMakesItCurrent) {
 
     runKeys(jumpMark(3));
     EXPECT_EQ(g.currentWindow, second);
-    EXPECT_EQ(lineText(second->curLine), "other 30");
+    EXPECT_EQ(textOf(second->curLine), "other 30");
     EXPECT_EQ(second->cursorCol, 4);
     EXPECT_EQ(second->cursorRow, 11);
-    EXPECT_EQ(lineText(second->topLine), "other 20");
-    EXPECT_EQ(lineText(w->curLine), "line 10");  // the other window kept its cursor
+    EXPECT_EQ(textOf(second->topLine), "other 20");
+    EXPECT_EQ(textOf(w->curLine), "line 10");  // the other window kept its cursor
 
     // The position left behind was the other window's: ^Q^P goes back there.
     runKeys(Back);
     EXPECT_EQ(g.currentWindow, w);
-    EXPECT_EQ(lineText(w->curLine), "line 10");
+    EXPECT_EQ(textOf(w->curLine), "line 10");
     EXPECT_EQ(w->cursorCol, 5);
 }
 
@@ -241,7 +241,7 @@ TEST_F(GoTo, TargetsThatCannotBeReached) {
         c.act();
         EXPECT_EQ(screenRowText(1).rfind(c.message, 0), 0u) << screenRowText(1);
         EXPECT_EQ(globalState.currentWindow, w);
-        EXPECT_EQ(lineText(w->curLine), "line 10");
+        EXPECT_EQ(textOf(w->curLine), "line 10");
         EXPECT_EQ(w->cursorCol, 5);
         for (const TextPos& m : globalState.markers) EXPECT_EQ(m.line, nullptr);
     }
@@ -285,7 +285,7 @@ TEST_F(GoTo, FreeMemoryLineWaitsForEsc) {
     scriptKeys(Down + "x\x1b");
     dispatchCommand(105);
     EXPECT_TRUE(scriptUsedUp());
-    EXPECT_EQ(lineText(w->curLine), "line 10");
+    EXPECT_EQ(textOf(w->curLine), "line 10");
     std::smatch m;
     const std::string row = screenRowText(1);
     ASSERT_TRUE(std::regex_match(row, m, std::regex(R"( (\d+) RAM bytes free - Press <Esc> to continue +)"))) << row;
@@ -304,7 +304,7 @@ TEST_F(GoTo, VersionLineWaitsForEscThenBlanks) {
     scriptKeys(Down + "\x1b");
     dispatchCommand(104);
     EXPECT_TRUE(scriptUsedUp());
-    EXPECT_EQ(lineText(w->curLine), "line 10");
+    EXPECT_EQ(textOf(w->curLine), "line 10");
     EXPECT_EQ(screenRowText(1), std::string(80, ' '));
 }
 

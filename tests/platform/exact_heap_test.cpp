@@ -57,7 +57,7 @@ TEST(ExactHeapDeathTest, SanitizerSeesPastALineBuffer) {
     resetProgram();
     LineDesc* line = newLine(10);
     ASSERT_NE(line, nullptr);
-    EXPECT_DEATH(line->text[line->capacity] = 'x', "heap-buffer-overflow");
+    EXPECT_DEATH(lineText(line)[line->capacity] = 'x', "heap-buffer-overflow");
 }
 
 }  // namespace

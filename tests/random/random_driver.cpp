@@ -712,11 +712,11 @@ std::unordered_map<const LineDesc*, uint64_t> checkTexts(const std::vector<Windo
         if (firsts.count(f) != 0) broken("one text under two textIds");
         firstOfText[x->textId] = f;
         firsts.insert(f);
-        for (const LineDesc* p = f; p != nullptr; p = p->next) {
-            if (p->next != nullptr && p->next->prev != p) broken("a line's next line does not lead back to it");
+        for (const LineDesc* p = f; p != nullptr; p = nextLine(p)) {
+            if (nextLine(p) != nullptr && prevLine(nextLine(p)) != p) broken("a line's next line does not lead back to it");
             if (p->capacity > MaxColumn) broken("a line of capacity ", p->capacity);
             if ((p->flags & ~static_cast<uint64_t>(LineShowsMarker | LineInBlock)) != 0) broken("line flags ", p->flags);
-            if (!live.emplace(p, p->serial).second) broken("a line in two texts");
+            if (!live.emplace(p, lineSerial(p)).second) broken("a line in two texts");
         }
     }
     return live;
@@ -732,7 +732,7 @@ void checkViews(const std::vector<WindowDesc*>& ring) {
         int rows = x->lastRow - x->firstTextRow + 1;
         if (x->cursorRow < 1 || x->cursorRow > rows) broken("window ", i + 1, ": cursorRow ", x->cursorRow, " of ", rows);
         const LineDesc* p = x->topLine;
-        for (int r = 1; r < x->cursorRow && p != nullptr; ++r) p = p->next;
+        for (int r = 1; r < x->cursorRow && p != nullptr; ++r) p = nextLine(p);
         if (p != x->curLine) broken("window ", i + 1, ": the cursor line is not cursorRow - 1 = ", x->cursorRow - 1,
                                     " lines below the top line");
         if (x->cursorCol < 1 || x->cursorCol > MaxColumn) broken("window ", i + 1, ": cursorCol ", x->cursorCol);
@@ -741,7 +741,7 @@ void checkViews(const std::vector<WindowDesc*>& ring) {
         uint32_t number = 1;
         int64_t bytes = 0;
         const int brk = textBreakLength(x);
-        for (const LineDesc* q = firstLine(x->topLine); q != x->curLine; q = q->next) {
+        for (const LineDesc* q = firstLine(x->topLine); q != x->curLine; q = nextLine(q)) {
             ++number;
             bytes += lineLength(q) + brk;
         }
@@ -803,7 +803,7 @@ void checkScreen(const std::vector<WindowDesc*>& ring) {
     bool blockShown = !g.blockHidden && g.blockBegin.line != nullptr && g.blockEnd.line != nullptr &&
                       !(g.blockBegin.line == g.blockEnd.line && g.blockBegin.col >= g.blockEnd.col);
     if (blockShown) {
-        for (const LineDesc* p = g.blockBegin.line; p != nullptr; p = p->next) {
+        for (const LineDesc* p = g.blockBegin.line; p != nullptr; p = nextLine(p)) {
             blockLines.insert(p);
             if (posOnLine(g.blockEnd, p)) break;
         }
@@ -826,7 +826,7 @@ void checkScreen(const std::vector<WindowDesc*>& ring) {
                 uint8_t at = attr(AttrText);
                 bool digit = false;
                 if (p != nullptr) {
-                    if (col <= lineLength(p)) ch = p->text[col - 1];
+                    if (col <= lineLength(p)) ch = lineText(p)[col - 1];
                     if (inShownBlock(blockLines, p, col)) at = attr(AttrBlock);
                     for (int m = 0; m < 10 && !g.markersHidden; ++m) {
                         if (posOnLine(g.markers[m], p) && g.markers[m].col == col) {
@@ -845,7 +845,7 @@ void checkScreen(const std::vector<WindowDesc*>& ring) {
                            " in attribute ", int(screenAttr(r, c)), " where its line has ", int(ch), " in ", int(at),
                            ":\n  \"", screenRowText(r), "\"");
             }
-            if (p != nullptr) p = p->next;
+            if (p != nullptr) p = nextLine(p);
         }
     }
     if (g.pendingCount == 0) {

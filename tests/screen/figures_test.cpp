@@ -56,7 +56,7 @@ struct Figures {
 Figures walkedFigures(const WindowDesc* w) {
     const int64_t breakLength = static_cast<int64_t>(lineBreakBytes(w->lineBreak).size());
     Figures f;
-    for (const LineDesc* p = w->curLine; p != nullptr; p = p->prev) {
+    for (const LineDesc* p = w->curLine; p != nullptr; p = prevLine(p)) {
         f.byte += lineLength(p) + breakLength;
         ++f.line;
     }
@@ -81,7 +81,7 @@ void expectFiguresOfAWalk(const std::string& what) {
         EXPECT_EQ(w->lineNumber, f.line);
         EXPECT_EQ(w->byteOffset, f.byte);
         const LineDesc* p = w->topLine;
-        for (int r = 1; r < w->cursorRow && p != nullptr; ++r) p = p->next;
+        for (int r = 1; r < w->cursorRow && p != nullptr; ++r) p = nextLine(p);
         EXPECT_EQ(p, w->curLine);
         w = w->next;
     } while (w != first);
@@ -191,7 +191,7 @@ TEST_F(Figures_, PlacesHoldWhileTheIndexIsBuiltAndAfterEdits) {
     WindowDesc* w = g.currentWindow;
     LineDesc* first = firstLine(w->topLine);
     std::vector<LineDesc*> lines;
-    for (LineDesc* p = first; p != nullptr; p = p->next) lines.push_back(p);
+    for (LineDesc* p = first; p != nullptr; p = nextLine(p)) lines.push_back(p);
     ASSERT_EQ(lines.size(), static_cast<size_t>(BigLines + 1));
 
     auto expectPlaces = [&](const char* what) {

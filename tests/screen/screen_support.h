@@ -12,39 +12,34 @@
 #include "state/global_state.h"
 #include "support/script_console.h"
 #include "support/session.h"
+#include "text/line_store.h"
 
-// A text as a list of lines owned by the test.
+// A text built by hand: lines of the line store, each of exactly the
+// capacity asked (the text's length plus three, at least minCapacity),
+// linked in order. The heap is the test's; the text is never freed.
 struct HandText {
-    std::vector<std::unique_ptr<LineDesc>> lines;
-    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    std::vector<LineDesc*> lines;
 
     explicit HandText(const std::vector<std::string>& texts, int minCapacity = 8) {
-        static uint64_t nextSerial = uint64_t{1} << 36;  // far from the line store's serials
+        GlobalState& g = globalState;
+        bool exact = g.exactCapacity;
+        g.exactCapacity = true;
         for (const std::string& s : texts) {
             int capacity = static_cast<int>(s.size()) + 3;
             if (capacity < minCapacity) capacity = minCapacity;
-            auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(capacity));
-            for (int i = 0; i < capacity; ++i)
-                buffer[i] = i < static_cast<int>(s.size()) ? static_cast<uint8_t>(s[i]) : ' ';
-            auto line = std::make_unique<LineDesc>();
-            line->next = nullptr;
-            line->prev = lines.empty() ? nullptr : lines.back().get();
-            line->text = buffer.get();
-            line->serial = nextSerial++;
-            line->flags = 0;
-            line->capacity = static_cast<uint64_t>(capacity);
-            if (!lines.empty()) lines.back()->next = line.get();
-            lines.push_back(std::move(line));
-            buffers.push_back(std::move(buffer));
+            LineDesc* line = newLineOf(capacity, reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+            if (!lines.empty()) insertAfter(lines.back(), line);
+            lines.push_back(line);
         }
+        g.exactCapacity = exact;
     }
-    LineDesc* operator[](size_t i) const { return lines[i].get(); }
+    LineDesc* operator[](size_t i) const { return lines[i]; }
 };
 
 inline TextPos handPos(LineDesc* line, int col) {
     TextPos p;
     p.line = line;
-    p.serial = line->serial;
+    p.serial = lineSerial(line);
     p.col = static_cast<int16_t>(col);
     return p;
 }
@@ -76,7 +71,7 @@ inline WindowDesc* soleWindow(const HandText& text) {
 inline void putCursorOnRow(WindowDesc* w, int row) {
     w->cursorRow = static_cast<int16_t>(row);
     LineDesc* p = w->topLine;
-    for (int i = 1; i < row && p != nullptr && p->next != nullptr; ++i) p = p->next;
+    for (int i = 1; i < row && p != nullptr && nextLine(p) != nullptr; ++i) p = nextLine(p);
     w->curLine = p;
 }
 

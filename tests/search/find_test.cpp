@@ -34,7 +34,7 @@ protected:
     void load(const std::vector<std::string>& text, int index = 0, int col = 1) {
         loadText(text);
         lines.clear();
-        for (LineDesc* l = globalState.currentWindow->curLine; l != nullptr; l = l->next) lines.push_back(l);
+        for (LineDesc* l = globalState.currentWindow->curLine; l != nullptr; l = nextLine(l)) lines.push_back(l);
         WindowDesc* w = globalState.currentWindow;
         w->curLine = lines[static_cast<size_t>(index)];
         w->cursorRow = static_cast<int16_t>(index + 1);

@@ -88,7 +88,7 @@ std::vector<LineDesc*> makeText(const std::vector<std::string>& lines) {
     for (const std::string& s : lines) {
         LineDesc* l = newLine(static_cast<int>(s.size()));
         if (l == nullptr) break;
-        if (!s.empty()) std::memcpy(l->text, s.data(), s.size());
+        if (!s.empty()) std::memcpy(lineText(l), s.data(), s.size());
         if (!out.empty()) insertAfter(out.back(), l);
         out.push_back(l);
     }
@@ -96,12 +96,12 @@ std::vector<LineDesc*> makeText(const std::vector<std::string>& lines) {
 }
 
 std::string lineString(const LineDesc* line) {
-    return std::string(reinterpret_cast<const char*>(line->text), static_cast<size_t>(lineLength(line)));
+    return std::string(reinterpret_cast<const char*>(lineText(line)), static_cast<size_t>(lineLength(line)));
 }
 
 std::vector<std::string> textLines(LineDesc* anyLine) {
     std::vector<std::string> out;
-    for (const LineDesc* l = firstLine(anyLine); l != nullptr; l = l->next) out.push_back(lineString(l));
+    for (const LineDesc* l = firstLine(anyLine); l != nullptr; l = nextLine(l)) out.push_back(lineString(l));
     return out;
 }
 

@@ -17,7 +17,7 @@ std::vector<LineDesc*> textOf(const std::vector<std::string>& lines) {
     std::vector<LineDesc*> out;
     for (const std::string& s : lines) {
         LineDesc* l = newLine(static_cast<int>(s.size()));
-        if (!s.empty()) std::memcpy(l->text, s.data(), s.size());
+        if (!s.empty()) std::memcpy(lineText(l), s.data(), s.size());
         if (!out.empty()) insertAfter(out.back(), l);
         out.push_back(l);
     }

@@ -20,7 +20,7 @@ constexpr uint64_t SmallArena = 65536;
 // A line holding s, exactly as the file reader would make it.
 LineDesc* lineOf(const std::string& s) {
     LineDesc* l = newLine(static_cast<int>(s.size()));
-    if (l != nullptr && !s.empty()) std::memcpy(l->text, s.data(), s.size());
+    if (l != nullptr && !s.empty()) std::memcpy(lineText(l), s.data(), s.size());
     return l;
 }
 
@@ -83,12 +83,12 @@ TEST_F(LineStore, TooLongLineIsRefused) {
 TEST_F(LineStore, LengthIsTheLastNonBlankColumn) {
     LineDesc* l = newLine(8);
     ASSERT_EQ(l->capacity, 15u);
-    l->text[14] = 'x';
+    lineText(l)[14] = 'x';
     EXPECT_EQ(lineLength(l), 15);
-    l->text[14] = ' ';
-    l->text[2] = '\t';  // control characters are text
+    lineText(l)[14] = ' ';
+    lineText(l)[2] = '\t';  // control characters are text
     EXPECT_EQ(lineLength(l), 3);
-    l->text[0] = 'a';
+    lineText(l)[0] = 'a';
     EXPECT_EQ(lineLength(l), 3);
     EXPECT_EQ(lineChar(l, 1), 'a');
     EXPECT_EQ(lineChar(l, 0), ' ');
@@ -99,21 +99,29 @@ TEST_F(LineStore, EnsureCapacity) {
     GlobalState& g = globalState;
     LineDesc* l = lineOf("abcdefg");
     ASSERT_EQ(l->capacity, 7u);
-    uint8_t* before = l->text;
+    uint8_t* before = lineText(l);
+    LineDesc* below = lineOf("below");
+    insertAfter(l, below);
+    TextPos at = makePos(l, 3);
 
     EXPECT_TRUE(ensureCapacity(l, 6));  // smaller: nothing changes
-    EXPECT_EQ(l->text, before);
+    EXPECT_EQ(lineText(l), before);
     EXPECT_EQ(l->capacity, 7u);
 
     EXPECT_TRUE(ensureCapacity(l, 7));  // equal: regrown all the same
-    EXPECT_NE(l->text, before);
+    EXPECT_NE(lineText(l), before);
     EXPECT_EQ(l->capacity, 7u);
     EXPECT_EQ(lineString(l), "abcdefg");
 
     EXPECT_TRUE(ensureCapacity(l, 20));
     EXPECT_EQ(l->capacity, 23u);
     EXPECT_EQ(lineString(l), "abcdefg");
-    for (int c = 8; c <= 23; ++c) EXPECT_EQ(l->text[c - 1], ' ');
+    for (int c = 8; c <= 23; ++c) EXPECT_EQ(lineText(l)[c - 1], ' ');
+    // Grown twice, the line is still the one the position names, in its place.
+    EXPECT_TRUE(posOnLine(at, l));
+    EXPECT_EQ(nextLine(l), below);
+    EXPECT_EQ(prevLine(below), l);
+    freeLine(below);
 
     g.exactCapacity = true;
     LineDesc* e = newLine(0);
@@ -176,30 +184,33 @@ TEST_F(LineStore, FreedBlocksAreUsableBeyondTheReserve) {
 
     // Free one line inside the list: its 400-byte buffer is a freed block.
     LineDesc* gone = lines[2];
-    lines[1]->next = lines[3];
-    lines[3]->prev = lines[1];
+    setNextLine(lines[1], lines[3]);
+    setPrevLine(lines[3], lines[1]);
     freeLine(gone);
     HeapFigures f = heapFigures();
-    ASSERT_EQ(f.largestFree, 400u + 32u);  // the record and the buffer merged
-    EXPECT_EQ(freeMemory(), freeBefore + 432);
-    EXPECT_FALSE(hasRoom(432));
-    EXPECT_TRUE(hasRoom(431));
+    ASSERT_EQ(f.largestFree, 400u + 16u);  // the record and the buffer merged
+    EXPECT_EQ(freeMemory(), freeBefore + 416);
+    EXPECT_FALSE(hasRoom(416));
+    EXPECT_TRUE(hasRoom(415));
 
-    // Growth tests S alone: 431 bytes fit, 432 do not.
+    // Growth tests S alone: 416 bytes do not fit. The grown text lives
+    // apart from its record, after an 8-byte head: 407 columns fill the
+    // freed block.
     scriptKeys("\x1b");
-    EXPECT_FALSE(ensureCapacity(lines[0], 431));
+    EXPECT_FALSE(ensureCapacity(lines[0], 415));
     EXPECT_TRUE(g.commandFailed);
     g.commandFailed = false;
-    EXPECT_TRUE(ensureCapacity(lines[0], 430));
-    EXPECT_EQ(lines[0]->capacity, 430u);
+    EXPECT_TRUE(ensureCapacity(lines[0], 407));
+    EXPECT_EQ(lines[0]->capacity, 407u);
+    EXPECT_EQ(heapFigures().largestFree, 400u);  // the freed block taken, the old text given back
     EXPECT_FALSE(g.commandFailed);
 }
 
 TEST_F(LineStore, FreeMemoryText) {
     EXPECT_EQ(freeMemory(), SmallArena);
     EXPECT_EQ(freeMemoryText(), " 65536 RAM bytes free ");
-    LineDesc* l = newLine(7);   // a 32-byte record and 7 bytes rounded to 8
-    EXPECT_EQ(freeMemory(), SmallArena - 40);
+    LineDesc* l = newLine(7);   // a 16-byte record and 7 bytes rounded to 8
+    EXPECT_EQ(freeMemory(), SmallArena - 24);
     freeLine(l);
     EXPECT_EQ(freeMemory(), SmallArena);
 }
@@ -208,10 +219,10 @@ TEST_F(LineStore, LinkingAndMembership) {
     std::vector<LineDesc*> t = makeText({"one", "two", "three"});
     LineDesc* mid = lineOf("between");
     insertAfter(t[0], mid);
-    EXPECT_EQ(t[0]->next, mid);
-    EXPECT_EQ(mid->prev, t[0]);
-    EXPECT_EQ(mid->next, t[1]);
-    EXPECT_EQ(t[1]->prev, mid);
+    EXPECT_EQ(nextLine(t[0]), mid);
+    EXPECT_EQ(prevLine(mid), t[0]);
+    EXPECT_EQ(nextLine(mid), t[1]);
+    EXPECT_EQ(prevLine(t[1]), mid);
     EXPECT_EQ(firstLine(t[2]), t[0]);
     EXPECT_EQ(firstLine(t[0]), t[0]);
 
@@ -226,8 +237,8 @@ TEST_F(LineStore, LinkingAndMembership) {
     EXPECT_FALSE(textHolds(t[2], TextPos{}));
 
     // Every line gets its own identity.
-    EXPECT_NE(t[0]->serial, t[1]->serial);
-    EXPECT_NE(mid->serial, t[2]->serial);
+    EXPECT_NE(lineSerial(t[0]), lineSerial(t[1]));
+    EXPECT_NE(lineSerial(mid), lineSerial(t[2]));
 }
 
 TEST_F(LineStore, SetLineFlagRequestsRepaintOnlyOnChange) {
@@ -272,10 +283,10 @@ TEST_F(LineStore, SplitMovesText) {
         EXPECT_EQ(lineString(t[0]), c.left);
         EXPECT_EQ(lineString(n), c.right);
         EXPECT_EQ(static_cast<int>(n->capacity), c.newCapacity);
-        EXPECT_EQ(t[0]->next, n);
-        EXPECT_EQ(n->prev, t[0]);
-        EXPECT_EQ(n->next, t[1]);
-        EXPECT_EQ(t[1]->prev, n);
+        EXPECT_EQ(nextLine(t[0]), n);
+        EXPECT_EQ(prevLine(n), t[0]);
+        EXPECT_EQ(nextLine(n), t[1]);
+        EXPECT_EQ(prevLine(t[1]), n);
         freeText(t[0]);
     }
     EXPECT_EQ(freeMemory(), SmallArena);
@@ -374,8 +385,8 @@ TEST_F(LineStore, JoinAppendsTheNextLine) {
     g.markers[5] = makePos(t[2], 1);
     joinNext(t[0], 5);
     EXPECT_EQ(lineString(t[0]), "ab   cdef");
-    EXPECT_EQ(t[0]->next, t[2]);
-    EXPECT_EQ(t[2]->prev, t[0]);
+    EXPECT_EQ(nextLine(t[0]), t[2]);
+    EXPECT_EQ(prevLine(t[2]), t[0]);
     EXPECT_TRUE(posOnLine(g.markers[3], t[0]));
     EXPECT_EQ(g.markers[3].col, 7);
     EXPECT_TRUE(t[0]->flags & LineShowsMarker);
@@ -384,7 +395,7 @@ TEST_F(LineStore, JoinAppendsTheNextLine) {
     // Joining over text that is there: the joined text overwrites it.
     joinNext(t[0], 1);
     EXPECT_EQ(lineString(t[0]), "atailcdef");
-    EXPECT_EQ(t[0]->next, nullptr);
+    EXPECT_EQ(nextLine(t[0]), nullptr);
     EXPECT_TRUE(posOnLine(g.markers[5], t[0]));
     EXPECT_EQ(g.markers[5].col, 2);
 
@@ -422,7 +433,7 @@ TEST_F(LineStore, JoinTooLongLeavesBothLines) {
     scriptKeys("\x1b");
     joinNext(t[0], 997);  // 997 + 4 columns
     EXPECT_TRUE(g.commandFailed);
-    EXPECT_EQ(t[0]->next, t[1]);
+    EXPECT_EQ(nextLine(t[0]), t[1]);
     EXPECT_EQ(lineString(t[0]), "ab");
     EXPECT_EQ(lineString(t[1]), "cdef");
     EXPECT_TRUE(posOnLine(g.markers[1], t[1]));

@@ -93,20 +93,20 @@ inline void shareText(WindowDesc* w, const WindowDesc* source) {
 // 0-based place of a line in its text.
 inline int indexOf(const LineDesc* line) {
     int i = 0;
-    for (const LineDesc* p = line; p->prev != nullptr; p = p->prev) ++i;
+    for (const LineDesc* p = line; prevLine(p) != nullptr; p = prevLine(p)) ++i;
     return i;
 }
 
 inline int lineCount(const LineDesc* any) {
     int n = 0;
-    for (const LineDesc* p = firstLine(const_cast<LineDesc*>(any)); p != nullptr; p = p->next) ++n;
+    for (const LineDesc* p = firstLine(const_cast<LineDesc*>(any)); p != nullptr; p = nextLine(p)) ++n;
     return n;
 }
 
 // The window's cursor line is cursorRow - 1 lines below its top line.
 inline bool viewConsistent(const WindowDesc* w) {
     const LineDesc* p = w->topLine;
-    for (int i = 1; i < w->cursorRow && p != nullptr; ++i) p = p->next;
+    for (int i = 1; i < w->cursorRow && p != nullptr; ++i) p = nextLine(p);
     return p == w->curLine && w->cursorRow >= 1 && w->cursorRow <= textRows(w);
 }
 

@@ -38,8 +38,8 @@ TEST(WindowRecords, CreateTakesThePoolHeadAndSetsEveryField) {
     EXPECT_EQ(w->prev, nullptr);
     ASSERT_NE(w->topLine, nullptr);
     EXPECT_EQ(w->curLine, w->topLine);
-    EXPECT_EQ(w->topLine->next, nullptr);
-    EXPECT_EQ(w->topLine->prev, nullptr);
+    EXPECT_EQ(nextLine(w->topLine), nullptr);
+    EXPECT_EQ(prevLine(w->topLine), nullptr);
     EXPECT_EQ(w->topLine->capacity, 7u);
     EXPECT_EQ(lineLength(w->topLine), 0);
     freeText(w->topLine);
@@ -273,8 +273,8 @@ TEST(WindowViews, RepairViewsMovesEveryViewOffTheRemovedLine) {
         LineDesc* gone = t[c.removed];
         repairViews(gone);
         // Remove the line as the line store's join would.
-        gone->prev->next = gone->next;
-        if (gone->next) gone->next->prev = gone->prev;
+        setNextLine(prevLine(gone), nextLine(gone));
+        if (nextLine(gone)) setPrevLine(nextLine(gone), prevLine(gone));
         freeLine(gone);
         t.erase(t.begin() + c.removed);
         for (WindowDesc* w : r) {
@@ -363,11 +363,11 @@ TEST(CursorSplitJoin, SplitKeepsTheCursorAndFitsOtherViews) {
     EXPECT_EQ(r[1]->cursorCol, 4);
     EXPECT_EQ(r[1]->cursorRow, 2);
     EXPECT_EQ(lineString(t[1]), "abc");
-    ASSERT_NE(t[1]->next, t[2]);
-    EXPECT_EQ(lineString(t[1]->next), "def");
+    ASSERT_NE(nextLine(t[1]), t[2]);
+    EXPECT_EQ(lineString(nextLine(t[1])), "def");
     EXPECT_FALSE(g.paintInterruptible);
     // The other window's cursor line is now 3 lines below its top: fitted.
-    EXPECT_EQ(r[0]->topLine, t[1]->next);
+    EXPECT_EQ(r[0]->topLine, nextLine(t[1]));
     EXPECT_EQ(r[0]->cursorRow, 3);
     EXPECT_TRUE(viewConsistent(r[0]));
 }
@@ -385,7 +385,7 @@ TEST(CursorSplitJoin, JoinMovesBlockEndsAndViewsOntoTheCursorLine) {
     g.blockHidden = false;
     joinAtCursor();
     EXPECT_EQ(lineString(t[0]), "abc defg");
-    EXPECT_EQ(t[0]->next, t[2]);
+    EXPECT_EQ(nextLine(t[0]), t[2]);
     EXPECT_TRUE(posOnLine(g.blockBegin, t[0]));
     EXPECT_EQ(g.blockBegin.col, 6);
     EXPECT_TRUE(posOnLine(g.blockEnd, t[0]));
@@ -410,7 +410,7 @@ TEST(CursorSplitJoin, JoinWithHiddenBlockSetsNoFlagAndLastLineDoesNothing) {
     EXPECT_EQ(t[0]->flags & LineInBlock, 0u);
     joinAtCursor();                                 // no following line
     EXPECT_EQ(lineString(t[0]), "abcd");
-    EXPECT_EQ(t[0]->next, nullptr);
+    EXPECT_EQ(nextLine(t[0]), nullptr);
 }
 
 TEST(CursorSplitJoin, SplitThenJoinGivesTheLineBack) {
@@ -425,7 +425,7 @@ TEST(CursorSplitJoin, SplitThenJoinGivesTheLineBack) {
     EXPECT_FALSE(posOnLine(g.blockBegin, t[0]));
     joinAtCursor();
     EXPECT_EQ(lineString(t[0]), "hello world");
-    EXPECT_EQ(t[0]->next, t[1]);
+    EXPECT_EQ(nextLine(t[0]), t[1]);
     EXPECT_TRUE(posOnLine(g.blockBegin, t[0]));
     EXPECT_EQ(g.blockBegin.col, 8);
     EXPECT_TRUE(posOnLine(g.blockEnd, t[0]));
@@ -451,7 +451,7 @@ TEST(CursorSplitJoin, JoinGrowsTheLineOnlyOnce) {
     joinAtCursor();
     EXPECT_FALSE(g.commandFailed);
     EXPECT_EQ(lineString(t[0]), "ab" + tail);
-    EXPECT_EQ(t[0]->next, nullptr);
+    EXPECT_EQ(nextLine(t[0]), nullptr);
     EXPECT_EQ(static_cast<int>(t[0]->capacity), 402);
     EXPECT_TRUE(viewConsistent(r[0]));
 }
@@ -469,7 +469,7 @@ TEST(CursorSplitJoin, FailedJoinChangesNothing) {
     joinAtCursor();
     EXPECT_TRUE(g.commandFailed);
     EXPECT_NE(screenRowText(1).find("Line too long"), std::string::npos);
-    EXPECT_EQ(t[0]->next, t[1]);
+    EXPECT_EQ(nextLine(t[0]), t[1]);
     EXPECT_EQ(lineString(t[0]), "abc");
     EXPECT_EQ(lineString(t[1]), "defghijklmn");
     EXPECT_TRUE(posOnLine(g.blockEnd, t[1]));
