@@ -9,12 +9,18 @@
 
 #include "platform/runtime.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -246,7 +252,10 @@ uint64_t cgroupMemoryRoom(const std::string& procSelfCgroup, const std::string& 
 
 namespace {
 
+void holdPageHelper(uint8_t* base, uint64_t from);
+
 void heapRelease() {
+    holdPageHelper(nullptr, 0);
     if (heap.base != nullptr) munmap(heap.base, heap.mappedBytes);
     heap = HeapArena{};
 #if PERUZ_EXACT_HEAP
@@ -275,25 +284,122 @@ void resizeFree(std::map<uint64_t, uint64_t>::iterator it, uint64_t newSize) {
     it->second = newSize;
 }
 
+// ==== Pages asked for ahead ====
+
+// Every fresh page costs the host a fault and a page of zeroing. While a
+// big text is read a helper thread asks for the pages a little ahead of the
+// high-water mark, so that the zeroing runs on a second processor beside
+// the reading (two threads: one alone zeroes about as fast as a text is
+// read); the heap itself stays single-threaded, and a page no helper has
+// reached yet is simply faulted in on use. With one processor the pages are
+// asked for in line, a chunk at a time.
+constexpr int PageHelperThreads = 2;
+struct PageHelper {
+    std::mutex lock;
+    std::condition_variable wake;   // there is work, or the arena changes
+    std::condition_variable idle;   // a request ended
+    bool started = false;
+    int busy = 0;                   // requests with the host, the lock not held
+    uint8_t* base = nullptr;        // the arena the requests are for
+    uint64_t doneTo = 0;            // pages below this were asked for or are being asked for
+    uint64_t wantTo = 0;            // pages below this are wanted
+};
+// Never destroyed: the detached thread may still wait on it at exit.
+PageHelper& pageHelper = *new PageHelper;
+
+// Pages kept asked for above the high-water mark while it rises.
+constexpr uint64_t PopulateAheadBytes = 4 * PopulateChunk;
+
+void pageHelperLoop() {
+    PageHelper& h = pageHelper;
+    std::unique_lock<std::mutex> held(h.lock);
+    for (;;) {
+        h.wake.wait(held, [&] { return h.base != nullptr && h.doneTo < h.wantTo; });
+        uint8_t* base = h.base;
+        uint64_t from = h.doneTo;
+        uint64_t to = std::min(h.wantTo, from + PopulateChunk);
+        h.doneTo = to;
+        ++h.busy;
+        held.unlock();
+        madvise(base + from, to - from, MADV_POPULATE_WRITE);
+        held.lock();
+        --h.busy;
+        h.idle.notify_all();
+    }
+}
+
+// Starts the helper once, with every signal blocked in it so that signals
+// reach the main thread alone. False when there is no second processor or
+// no thread could be made.
+bool startPageHelper() {
+    PageHelper& h = pageHelper;
+    if (h.started) return true;
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2) return false;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+        for (int i = 0; i < PageHelperThreads; ++i) {
+            std::thread(pageHelperLoop).detach();
+            h.started = true;
+        }
+    } catch (const std::system_error&) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return h.started;
+}
+
+// Stops the helper's requests at offset `from` of the arena (all of them
+// when base changes too) and waits for a request under way to end.
+void holdPageHelper(uint8_t* base, uint64_t from) {
+    PageHelper& h = pageHelper;
+    if (!h.started) return;
+    std::unique_lock<std::mutex> held(h.lock);
+    h.idle.wait(held, [&] { return h.busy == 0; });
+    h.base = base;
+    h.doneTo = std::min(h.doneTo, from);
+    h.wantTo = std::min(h.wantTo, from);
+}
+
 // Gives the pages between the high-water mark and the highest point reached
 // back to the host once that range is large, so resident memory falls.
 void releasePagesAboveMark() {
     if (heap.touchedMark < heap.highWater + ReleaseThreshold) return;
     uint64_t from = (heap.highWater + pageSize() - 1) & ~(pageSize() - 1);
     uint64_t to = heap.touchedMark & ~(pageSize() - 1);
+    holdPageHelper(heap.base, from);
     if (to > from) madvise(heap.base + from, to - from, MADV_DONTNEED);
     heap.touchedMark = heap.highWater;
     if (heap.populatedMark > from) heap.populatedMark = from;
 }
 
-// Asks the host for the pages of the next chunk above the high-water mark
-// at once. Hosts without the request simply fault the pages in on use.
+// Asks for the pages above the high-water mark ahead of use: up to the end
+// of the chunk it is in, and with the helper some chunks more. Hosts
+// without the request simply fault the pages in on use.
 void populateAhead() {
 #if PERUZ_EXACT_HEAP
     return;  // the arena's pages are never written: the blocks live elsewhere
 #endif
     uint64_t from = heap.populatedMark > heap.highWater ? heap.populatedMark : heap.highWater & ~(PopulateChunk - 1);
     uint64_t to = (heap.highWater + PopulateChunk) & ~(PopulateChunk - 1);
+    // The first chunk is asked for in line: a small text needs no thread.
+    if (heap.highWater >= PopulateChunk && startPageHelper()) {
+        uint64_t ahead = std::min(to + PopulateAheadBytes, heap.mappedBytes);
+        PageHelper& h = pageHelper;
+        {
+            std::lock_guard<std::mutex> held(h.lock);
+            if (h.base != heap.base) {
+                h.base = heap.base;
+                h.doneTo = h.wantTo = from;
+            }
+            if (h.doneTo < from) h.doneTo = from;
+            h.wantTo = std::max(h.wantTo, ahead);
+        }
+        h.wake.notify_all();
+        heap.populatedMark = std::min(to, heap.mappedBytes);
+        if (ahead > heap.touchedMark) heap.touchedMark = ahead;
+        return;
+    }
     if (to > heap.mappedBytes) to = heap.mappedBytes;
     if (to > from) madvise(heap.base + from, to - from, MADV_POPULATE_WRITE);
     heap.populatedMark = to;

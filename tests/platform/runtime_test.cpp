@@ -170,6 +170,37 @@ TEST_F(HeapTest, PagesAboveTheMarkAreGivenBack) {
     EXPECT_EQ(q[size - 1], 7);
 }
 
+// A big text is read block by block while pages are asked for ahead of the
+// high-water mark beside it: what was written stays as written, and once
+// everything is freed the pages go back, also those asked for ahead (the
+// heap keeps at most the last 4 MB it gave up, below its release step). Three
+// arenas in turn, each released while the requests may still be running.
+TEST_F(HeapTest, PagesAskedForAheadKeepWhatIsWrittenAndGoBack) {
+    const uint64_t block = 1000;
+    const uint64_t blocks = 24000;  // about 23 MB: many chunks of fresh pages
+    long page = sysconf(_SC_PAGESIZE);
+    for (int arena = 0; arena < 3; ++arena) {
+        heapInit(64u << 20);
+        std::vector<uint8_t*> got;
+        for (uint64_t i = 0; i < blocks; ++i) {
+            auto* b = static_cast<uint8_t*>(heapAlloc(block));
+            ASSERT_NE(b, nullptr);
+            std::memset(b, static_cast<int>(i % 251), block);
+            got.push_back(b);
+        }
+        for (uint64_t i = 0; i < blocks; i += 97)
+            ASSERT_EQ(got[i][block - 1], static_cast<uint8_t>(i % 251)) << "block " << i;
+        uint8_t* start = got.front();
+        const uint64_t span = (32u << 20);
+        for (uint64_t i = blocks; i-- > 0;) heapFree(got[i], block);
+        std::vector<unsigned char> residency(span / uint64_t(page));
+        ASSERT_EQ(mincore(start, span, residency.data()), 0);
+        size_t resident = 0;
+        for (unsigned char r : residency) resident += r & 1;
+        EXPECT_LE(resident, (4u << 20) / uint64_t(page)) << "arena " << arena;
+    }
+}
+
 // The file reader allocates a record and a buffer per line, and texts are
 // freed in either order; the figures stay exact through every path.
 TEST_F(HeapTest, ManySmallBlocksAreAccountedExactly) {
