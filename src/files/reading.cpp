@@ -13,6 +13,7 @@
 #include "keyboard/keyboard.h"
 #include "platform/ascii.h"
 #include "platform/dos.h"
+#include "platform/runtime.h"
 #include "prompts/messages.h"
 #include "screen/screen.h"
 #include "search/primitives.h"
@@ -302,6 +303,7 @@ void readTextFile(const std::string& name) {
     }
 
     dosClose(r.file);
+    heapSettle();  // no pages held ahead for a text that has stopped growing
     g.memoryReserve = NormalReserve;
     setTextLineBreak(w, r.decision.kind);
 

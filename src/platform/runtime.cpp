@@ -46,6 +46,7 @@ struct HeapArena {
     uint64_t highWater = 0;      // first never-used byte
     uint64_t touchedMark = 0;    // highest high-water mark since pages were last given back
     uint64_t populatedMark = 0;  // pages below this were asked for ahead of use
+    bool aheadPaused = false;    // growth stopped (heapSettle): the next chunk is asked for alone
     uint64_t freeTotal = 0;      // sum of the freed blocks
     std::map<uint64_t, uint64_t> freeByOffset;          // offset -> size
     std::set<std::pair<uint64_t, uint64_t>> freeBySize;  // (size, offset)
@@ -363,8 +364,8 @@ void holdPageHelper(uint8_t* base, uint64_t from) {
 
 // Gives the pages between the high-water mark and the highest point reached
 // back to the host once that range is large, so resident memory falls.
-void releasePagesAboveMark() {
-    if (heap.touchedMark < heap.highWater + ReleaseThreshold) return;
+void releasePagesAboveMark(uint64_t threshold = ReleaseThreshold) {
+    if (heap.touchedMark < heap.highWater + threshold) return;
     uint64_t from = (heap.highWater + pageSize() - 1) & ~(pageSize() - 1);
     uint64_t to = heap.touchedMark & ~(pageSize() - 1);
     holdPageHelper(heap.base, from);
@@ -383,7 +384,9 @@ void populateAhead() {
     uint64_t from = heap.populatedMark > heap.highWater ? heap.populatedMark : heap.highWater & ~(PopulateChunk - 1);
     uint64_t to = (heap.highWater + PopulateChunk) & ~(PopulateChunk - 1);
     // The first chunk is asked for in line: a small text needs no thread.
-    if (heap.highWater >= PopulateChunk && startPageHelper()) {
+    // So is the next one once growth has stopped, so that a line or two
+    // added later take no pages ahead with them.
+    if (heap.highWater >= PopulateChunk && !heap.aheadPaused && startPageHelper()) {
         uint64_t ahead = std::min(to + PopulateAheadBytes, heap.mappedBytes);
         PageHelper& h = pageHelper;
         {
@@ -403,6 +406,7 @@ void populateAhead() {
     if (to > heap.mappedBytes) to = heap.mappedBytes;
     if (to > from) madvise(heap.base + from, to - from, MADV_POPULATE_WRITE);
     heap.populatedMark = to;
+    heap.aheadPaused = false;
     if (to > heap.touchedMark) heap.touchedMark = to;
 }
 
@@ -606,6 +610,12 @@ void heapFree(void* block, uint64_t bytes) {
 }
 
 uint64_t heapBlockSize(uint64_t bytes) { return roundUp8(bytes); }
+
+void heapSettle() {
+    if (heap.base == nullptr) return;
+    releasePagesAboveMark(1);
+    heap.aheadPaused = true;
+}
 
 #if PERUZ_EXACT_HEAP
 uint32_t heapLinkOf(const void* block) {

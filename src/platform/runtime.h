@@ -27,6 +27,9 @@ void heapFree(void* block, uint64_t bytes);
 // two. The parts are given back one by one, each with its own size. False,
 // both null, when nothing fits.
 bool heapAllocJoined(uint64_t firstBytes, uint64_t secondBytes, void*& first, void*& second);
+// A spell of growth has ended: the pages above the high-water mark, also
+// those asked for ahead of use, go back to the host.
+void heapSettle();
 // What a block of this many bytes takes of the arena.
 uint64_t heapBlockSize(uint64_t bytes);
 // Links: a block of the arena named in 32 bits, so that records pointing

@@ -7,9 +7,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -199,6 +201,28 @@ TEST_F(HeapTest, PagesAskedForAheadKeepWhatIsWrittenAndGoBack) {
         for (unsigned char r : residency) resident += r & 1;
         EXPECT_LE(resident, (4u << 20) / uint64_t(page)) << "arena " << arena;
     }
+}
+
+// Once a text stops growing the pages asked for ahead go back, and a line
+// added later does not bring them back.
+TEST_F(HeapTest, SettlingGivesBackThePagesAskedForAhead) {
+    heapInit(64u << 20);
+    auto* start = static_cast<uint8_t*>(heapAlloc(1000));
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 12000; ++i) std::memset(heapAlloc(1000), 1, 1000);
+    heapSettle();
+    ASSERT_NE(heapAlloc(8192), nullptr);  // past the last page kept
+    // Pages asked for ahead would be there by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    long page = sysconf(_SC_PAGESIZE);
+    const uint64_t mark = heapFigures().highWater;
+    const uint64_t from = ((mark >> 21) + 1) << 21;  // past the chunk the mark is in
+    const uint64_t span = 8u << 20;
+    std::vector<unsigned char> residency(span / uint64_t(page));
+    ASSERT_EQ(mincore(start + from, span, residency.data()), 0);
+    size_t resident = 0;
+    for (unsigned char r : residency) resident += r & 1;
+    EXPECT_EQ(resident, 0u);
 }
 
 // The file reader allocates a record and a buffer per line, and texts are
