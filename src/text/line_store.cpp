@@ -22,12 +22,14 @@ void reportLineError(MessageId id) {
     if (lineStoreHooks.showError) lineStoreHooks.showError(id);
 }
 
-// Assigning the next serial: it fits the record's field, and 2^37 lines
-// are more than a run ever makes.
+// The next serial, cut to the record's field: 2^37 lines are more than a
+// run ever makes. 0 names no line, so it is never handed out.
 uint64_t takeSerial() {
     GlobalState& g = globalState;
-    uint64_t serial = g.nextLineSerial++;
-    return serial & ((uint64_t{1} << 37) - 1);
+    constexpr uint64_t Mask = (uint64_t{1} << 37) - 1;
+    uint64_t serial = g.nextLineSerial++ & Mask;
+    if (serial == 0) serial = g.nextLineSerial++ & Mask;
+    return serial;
 }
 
 // Frees the buffer of a line, wherever it lives.
