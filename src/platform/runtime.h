@@ -35,8 +35,8 @@ uint64_t heapBlockSize(uint64_t bytes);
 // Links: a block of the arena named in 32 bits, so that records pointing
 // at one another stay small. A link counts 8-byte steps from the arena's
 // start, plus one; 0 names nothing. The arena is never made larger than
-// links reach (HeapLinkReach). heapLinkOf takes a block as heapAlloc handed
-// it out, or a place 8-byte aligned inside one; heapAtLink gives it back.
+// links reach (HeapLinkReach). heapLinkOf takes a block as heapAlloc (or
+// heapAllocJoined) handed it out; heapAtLink gives it back.
 constexpr uint64_t HeapLinkReach = (uint64_t{1} << 35) - 8;
 #if PERUZ_EXACT_HEAP
 uint32_t heapLinkOf(const void* block);

@@ -32,13 +32,18 @@ uint64_t takeSerial() {
     return serial;
 }
 
-// Frees the buffer of a line, wherever it lives.
-void freeLineText(const LineDesc* line) {
-    uint32_t capacity = static_cast<uint32_t>(line->capacity);
-    if (line->textApart)
-        heapFree(apartBlock(line), ApartHeadBytes + capacity);
-    else if (capacity != 0)
-        heapFree(lineText(line), capacity);
+// The heap block a line's text takes on its own: the text after the record,
+// or the block apart with the serial at its head; none (null) for an exactly
+// sized empty line, which is a record alone.
+struct TextBlock {
+    void* start = nullptr;
+    uint64_t bytes = 0;
+};
+TextBlock textBlockOf(const LineDesc* line) {
+    const uint32_t capacity = static_cast<uint32_t>(line->capacity);
+    if (line->textApart) return {apartBlock(line), ApartHeadBytes + capacity};
+    if (capacity == 0) return {};
+    return {lineText(line), capacity};
 }
 
 // Gives line a buffer apart from its record of capacity columns, its
@@ -116,12 +121,8 @@ bool hasRoom(uint32_t bytes) {
 }
 
 uint64_t lineHeapBytes(const LineDesc* line) {
-    uint64_t bytes = heapBlockSize(sizeof(LineDesc));
-    if (line->textApart)
-        bytes += heapBlockSize(ApartHeadBytes + line->capacity);
-    else if (line->capacity != 0)
-        bytes += heapBlockSize(line->capacity);
-    return bytes;
+    TextBlock text = textBlockOf(line);
+    return heapBlockSize(sizeof(LineDesc)) + (text.start ? heapBlockSize(text.bytes) : 0);
 }
 
 uint64_t freeMemory() {
@@ -207,40 +208,30 @@ bool ensureCapacity(LineDesc* line, int columns) {
     uint32_t capacity = size - 1;
     // The grown text goes apart from the record, which stays where it is:
     // positions and the windows hold the record's address.
-    LineDesc grown = *line;
-    uint8_t* buffer = giveApartText(&grown, lineSerial(line), capacity);
+    const TextBlock oldBlock = textBlockOf(line);
+    const uint8_t* oldText = lineText(line);
+    uint8_t* buffer = giveApartText(line, lineSerial(line), capacity);
     if (buffer == nullptr) {
         reportLineError(MsgInsufficientMemory);
         return false;
     }
-    if (old != 0) std::memcpy(buffer, lineText(line), static_cast<size_t>(old));
+    if (old != 0) std::memcpy(buffer, oldText, static_cast<size_t>(old));
     if (capacity > static_cast<uint32_t>(old))
         std::memset(buffer + old, installedBlank(), capacity - static_cast<uint32_t>(old));
-    freeLineText(line);
-    grown.capacity = capacity;
-    *line = grown;
+    if (oldBlock.start != nullptr) heapFree(oldBlock.start, oldBlock.bytes);
+    line->capacity = capacity;
     return true;
 }
 
 void freeLine(LineDesc* line) {
     // The record goes back before the text that follows it in the arena:
     // a text freed in order then grows one freed block instead of making and
-    // merging a new one per line. Under the exact heap the text is its own
-    // block and is found through the record's link, so it goes first there.
+    // merging a new one per line. The text is found while the record lives.
     noteLineEdit();
     forgetPreviousPos(line);
-    if (heapIsExact()) {
-        freeLineText(line);
-        heapFree(line, sizeof(LineDesc));
-        return;
-    }
-    LineDesc copy = *line;
-    uint8_t* text = lineText(line);
+    const TextBlock text = textBlockOf(line);
     heapFree(line, sizeof(LineDesc));
-    if (copy.textApart)
-        heapFree(text - ApartHeadBytes, ApartHeadBytes + copy.capacity);
-    else if (copy.capacity != 0)
-        heapFree(text, copy.capacity);
+    if (text.start != nullptr) heapFree(text.start, text.bytes);
 }
 
 void freeText(LineDesc* anyLine) {
